@@ -1,0 +1,17 @@
+#include "core/GameAction.h"
+
+namespace pz {
+
+const char* GameActionName(GameAction action) {
+    switch (action) {
+        case GameAction::MainMenu: return "MainMenu";
+        case GameAction::HighscoreGame: return "HighscoreGame";
+        case GameAction::GameOver: return "GameOver";
+        case GameAction::JokerMenu: return "JokerMenu";
+        case GameAction::Tutorial: return "Tutorial";
+        case GameAction::Busy: return "Busy";
+    }
+    return "Unknown";
+}
+
+}  // namespace pz

@@ -1,0 +1,26 @@
+#include "core/Logger.h"
+
+#include <iostream>
+
+#include "platform/Console.h"
+
+namespace pz {
+
+void Logger::Log(const std::string& message, LogLevel msgLogLevel) {
+    if (static_cast<int>(msgLogLevel) < static_cast<int>(logLevel)) {
+        return;
+    }
+    ConsoleChannel channel = ConsoleChannel::Info;
+    if (msgLogLevel == LogLevel::WARNING) {
+        channel = ConsoleChannel::Warning;
+    } else if (msgLogLevel == LogLevel::ERROR) {
+        channel = ConsoleChannel::Error;
+    }
+    if (sink != nullptr) {
+        sink->Write(channel, message);
+    } else {
+        (channel == ConsoleChannel::Info ? std::cout : std::cerr) << message << '\n';
+    }
+}
+
+}  // namespace pz

@@ -1,0 +1,85 @@
+#include "platform/Engine.h"
+
+#include "platform/Component.h"
+#include "platform/Console.h"
+#include "platform/Physics.h"
+#include "platform/SceneObject.h"
+
+namespace pz {
+
+Engine::Engine(Console& console, EngineOptions options)
+    : console_(&console),
+      scene_(*this),
+      templates_(scene_),
+      assets_(options.assetsDir, console),
+      random_(options.seed),
+      physics_(std::make_unique<Physics>(scene_)),
+      viewportWidth_(options.viewportWidth),
+      viewportHeight_(options.viewportHeight) {
+    scheduler_.SetErrorHandler([this](const std::string& message) { console_->Error(message); });
+}
+
+// Members go in reverse order: physics, templates and the processes (whose
+// frames may hold handles) before the scene and its objects.
+Engine::~Engine() = default;
+
+void Engine::SetViewport(int width, int height) {
+    viewportWidth_ = width > 0 ? width : 1;
+    viewportHeight_ = height > 0 ? height : 1;
+}
+
+// The frame order, written down once:
+//   1. input (fed by the runner before this call; cleared at the very end)
+//   2. physics steps
+//   3. first-frame hooks (Start) of components that have not started
+//   4. per-frame updates
+//   5. resumption of processes
+//   6. rendering
+//   7. end-of-frame destruction, then the processes of destroyed owners end
+void Engine::RunFrame(double frameTime) {
+    ++frame_;
+    deltaTime_ = static_cast<float>(frameTime);
+    time_ += frameTime;
+    scheduler_.SetClock(frame_, time_);
+
+    for (const auto& service : services_) {
+        service();
+    }
+    physics_->Step(frameTime);
+    RunStartHooks();
+    RunUpdates();
+    scheduler_.ResumeDue();
+    if (render_) {
+        render_();
+    }
+    scene_.ProcessDestroys(time_);
+    scheduler_.StopOrphans();
+    input_.EndFrame();
+}
+
+void Engine::RunStartHooks() {
+    scratch_.clear();
+    scene_.CollectComponents(scratch_);
+    for (const Ref<Component>& ref : scratch_) {
+        Component* component = ref.Get();
+        if (component != nullptr && !component->started_ && component->IsActiveAndEnabled() &&
+            !component->GetSceneObject().IsDestroying()) {
+            component->started_ = true;
+            component->Start();
+        }
+    }
+}
+
+void Engine::RunUpdates() {
+    scratch_.clear();
+    scene_.CollectComponents(scratch_);
+    for (const Ref<Component>& ref : scratch_) {
+        Component* component = ref.Get();
+        // Components created during this frame's updates start next frame.
+        if (component != nullptr && component->started_ && component->IsActiveAndEnabled()) {
+            component->Update();
+        }
+    }
+}
+
+}  // namespace pz

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/Assets.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Scheduler.h"
+#include "platform/Templates.h"
+
+namespace pz {
+
+class Console;
+class Physics;
+
+struct EngineOptions {
+    std::filesystem::path assetsDir;
+    std::uint64_t seed = 0x5eed;
+    int viewportWidth = 1280;  // pixels of the drawable area
+    int viewportHeight = 720;
+};
+
+// The engine: owns the scene and the platform services and runs frames in
+// the one order written down in RunFrame. It knows nothing of the game.
+class Engine {
+public:
+    Engine(Console& console, EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Console& GetConsole() const { return *console_; }
+    Scene& GetScene() { return scene_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+    Templates& GetTemplates() { return templates_; }
+    Assets& GetAssets() { return assets_; }
+    Random& GetRandom() { return random_; }
+    Input& GetInput() { return input_; }
+    Physics& GetPhysics() { return *physics_; }
+
+    int ViewportWidth() const { return viewportWidth_; }
+    int ViewportHeight() const { return viewportHeight_; }
+    void SetViewport(int width, int height);
+
+    // Game time: frame number (1 for the first frame), seconds since start,
+    // and this frame's duration.
+    std::uint64_t FrameCount() const { return frame_; }
+    double Time() const { return time_; }
+    float DeltaTime() const { return deltaTime_; }
+
+    // One frame of `frameTime` seconds.
+    void RunFrame(double frameTime);
+
+    // Drawing is the runner's business; it is called at its place in the frame.
+    void SetRenderCallback(std::function<void()> render) { render_ = std::move(render); }
+    // Extra per-frame work of platform backends that have no place of their
+    // own in the order below (audio, HTTP polling); runs before the updates.
+    void AddFrameService(std::function<void()> service) { services_.push_back(std::move(service)); }
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+private:
+    void RunStartHooks();
+    void RunUpdates();
+
+    Console* console_;
+    Scene scene_;  // first: destroyed last, after everything that holds objects
+    Scheduler scheduler_;
+    Templates templates_;
+    Assets assets_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<Physics> physics_;
+    std::function<void()> render_;
+    std::vector<std::function<void()>> services_;
+    int viewportWidth_;
+    int viewportHeight_;
+    std::uint64_t frame_ = 0;
+    double time_ = 0.0;
+    float deltaTime_ = 0.0f;
+    bool quitRequested_ = false;
+    std::vector<Ref<Component>> scratch_;
+};
+
+}  // namespace pz

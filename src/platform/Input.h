@@ -1,0 +1,41 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace pz {
+
+// What the player did this frame. A backend (the window, or the script
+// runner in headless mode) feeds it before the frame; the engine clears the
+// "went down" edges after the frame.
+class Input {
+public:
+    bool PointerWentDown() const { return pointerWentDown_; }
+    bool PointerWentUp() const { return pointerWentUp_; }
+    bool PointerHeld() const { return pointerHeld_; }
+    const glm::vec2& PointerPosition() const { return pointer_; }  // window pixels, top left
+    bool PointerMoved() const { return pointerMoved_; }
+    bool KeyWentDown(const std::string& name) const { return keysDown_.count(name) != 0; }
+    bool EscapeWentDown() const { return KeyWentDown("Escape"); }
+    bool ShiftHeld() const { return shiftHeld_; }
+
+    void MovePointer(const glm::vec2& position);
+    void PressPointer();
+    void ReleasePointer();
+    void PressKey(const std::string& name) { keysDown_.insert(name); }
+    void SetShiftHeld(bool held) { shiftHeld_ = held; }
+    void EndFrame();
+
+private:
+    glm::vec2 pointer_{-1.0f, -1.0f};
+    bool pointerWentDown_ = false;
+    bool pointerWentUp_ = false;
+    bool pointerHeld_ = false;
+    bool pointerMoved_ = false;
+    bool shiftHeld_ = false;
+    std::set<std::string> keysDown_;
+};
+
+}  // namespace pz

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+namespace pz {
+
+class Console;
+
+// The persistent key-value store of integers and strings, kept in one SQLite
+// file. Reads see every write at once; Flush() makes the pending writes
+// durable in one transaction. A WriteGroup holds back every flush requested
+// inside it, so a group of writes becomes durable together in one commit.
+class KeyValueStore {
+public:
+    using Value = std::variant<int, std::string>;
+
+    // Opens (or creates) the database file. A file that is not a readable
+    // store is moved aside next to itself, one ERROR line names it, and the
+    // store starts empty. Throws std::runtime_error when the file cannot be
+    // created or written at all.
+    KeyValueStore(const std::filesystem::path& file, Console& console);
+    // An in-memory store that never touches a disk (tests, tools).
+    KeyValueStore();
+    ~KeyValueStore();  // flushes
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    bool HasKey(const std::string& key) const;
+    int GetInt(const std::string& key) const;             // missing or a string: 0
+    std::string GetString(const std::string& key) const;  // missing or an int: ""
+    void SetInt(const std::string& key, int value);
+    void SetString(const std::string& key, const std::string& value);
+    // The value with its kind, or nullopt when the key is missing.
+    std::optional<Value> Find(const std::string& key) const;
+
+    // Makes every pending write durable in one transaction. Inside a
+    // WriteGroup the flush is deferred to the end of the outermost group.
+    void Flush();
+    bool HasPendingWrites() const;
+
+    // RAII: flushes requested while alive are folded into one commit at
+    // the end of the outermost group.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(KeyValueStore& store);
+        ~WriteGroup();
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+
+    private:
+        KeyValueStore& store_;
+    };
+
+    // Number of commits made so far (for tests and benchmarks). An in-memory
+    // store counts the flushes that had something to write.
+    int CommitCount() const;
+    const std::filesystem::path& File() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pz

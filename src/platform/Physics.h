@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "platform/Ref.h"
+
+namespace pz {
+
+class Scene;
+class SceneObject;
+
+struct RaycastHit {
+    Ref<SceneObject> object;
+    glm::vec3 point{0.0f};
+    float distance = 0.0f;
+};
+
+// What a component hears when a collision of its object begins.
+struct Collision {
+    Ref<SceneObject> other;
+    int otherLayer = 0;
+};
+
+// Rigid-body physics of the scene's colliders, stepped at a fixed rate.
+class Physics {
+public:
+    explicit Physics(Scene& scene);
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    // Advances by whole fixed steps covering `frameTime` (the remainder is
+    // carried to the next frame).
+    void Step(double frameTime);
+    // Nearest hit along the ray, unlimited length, only colliders whose
+    // object is on `layer`.
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                      int layer) const;
+
+    static constexpr double kFixedStep = 1.0 / 60.0;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pz

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pz {
+
+class Scene;
+class SceneObject;
+
+// Templates by asset path, built in code on first use. A template is a
+// detached tree: never updated, only cloned (Scene::Instantiate).
+class Templates {
+public:
+    using Builder = std::function<void(SceneObject& root)>;
+
+    explicit Templates(Scene& scene) : scene_(&scene) {}
+    ~Templates();
+    Templates(const Templates&) = delete;
+    Templates& operator=(const Templates&) = delete;
+
+    // The root passed to the builder is named after the last part of the path.
+    void Register(std::string path, Builder builder);
+    bool Has(std::string_view path) const;
+    // nullptr when no template is registered at that path.
+    SceneObject* Find(std::string_view path);
+    // Throws std::runtime_error naming the path when it is unknown.
+    SceneObject& Get(std::string_view path);
+
+private:
+    Scene* scene_;
+    std::map<std::string, Builder, std::less<>> builders_;
+    std::map<std::string, std::unique_ptr<SceneObject>, std::less<>> built_;
+};
+
+}  // namespace pz
