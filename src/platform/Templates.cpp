@@ -7,6 +7,8 @@
 
 namespace pz {
 
+Templates::Templates(Scene& scene) : scene_(&scene) {}
+
 Templates::~Templates() = default;
 
 void Templates::Register(std::string path, Builder builder) {

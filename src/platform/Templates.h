@@ -17,7 +17,7 @@ class Templates {
 public:
     using Builder = std::function<void(SceneObject& root)>;
 
-    explicit Templates(Scene& scene) : scene_(&scene) {}
+    explicit Templates(Scene& scene);
     ~Templates();
     Templates(const Templates&) = delete;
     Templates& operator=(const Templates&) = delete;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pz {
+
+// The options of the binary. Parse() never exits: a wrong use comes back as
+// an error message, and main prints it with the usage (exit code 2).
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool quickstart = false;
+    bool showFps = false;
+    std::optional<bool> fullscreen;  // --fullscreen / --windowed; unset: the saved setting
+    std::optional<std::string> script;  // a file, or "-" for standard input
+    std::optional<std::uint64_t> seed;
+    double frameTime = 1.0 / 60.0;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::string> lang;
+    std::optional<int> width;
+    std::optional<int> height;
+    std::string error;  // empty when the arguments were fine
+
+    static CommandLine Parse(const std::vector<std::string>& args);
+    static std::string Usage();
+    // $XDG_DATA_HOME/plazora, else ~/.local/share/plazora.
+    static std::filesystem::path DefaultDataDir();
+};
+
+}  // namespace pz
