@@ -172,8 +172,7 @@ struct KeyValueStore::Impl {
         sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
         if (!readOnly && sqlite3_db_readonly(db.get(), "main") == 1) {
             Close();
-            throw std::runtime_error("The saved data file " + file.string() +
-                                     " cannot be written");
+            throw std::runtime_error("The saved data file " + file.string() + " cannot be written");
         }
     }
 
@@ -232,8 +231,8 @@ struct KeyValueStore::Impl {
             found.emplace_back(name != nullptr ? name : "", type != nullptr ? type : "",
                                sqlite3_column_int(columns.get(), 2));
         }
-        const std::vector<std::tuple<std::string, std::string, int>> expected = {
-            {"key", "TEXT", 1}, {"value", "", 0}};
+        const std::vector<std::tuple<std::string, std::string, int>> expected = {{"key", "TEXT", 1},
+                                                                                 {"value", "", 0}};
         if (found != expected) {
             throw NotAStore{"its table has the wrong columns"};
         }
@@ -281,9 +280,10 @@ struct KeyValueStore::Impl {
             if (type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
                 cache[std::move(key)] = static_cast<int>(number);
             } else if (type == SQLITE_TEXT) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
-                cache[std::move(key)] =
-                    std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 1)));
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+                cache[std::move(key)] = std::string(
+                    text, static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 1)));
             } else {
                 // Left in the file untouched; the game sees the key as missing
                 // until it writes it again.
@@ -307,9 +307,9 @@ struct KeyValueStore::Impl {
         std::error_code error;
         std::filesystem::rename(file, target, error);
         if (error) {
-            throw std::runtime_error("The saved data file " + file.string() +
-                                     " is unreadable and cannot be moved aside: " +
-                                     error.message());
+            throw std::runtime_error(
+                "The saved data file " + file.string() +
+                " is unreadable and cannot be moved aside: " + error.message());
         }
         for (const char* suffix : COMPANION_SUFFIXES) {
             const std::filesystem::path companion = WithSuffix(file, suffix);
@@ -406,14 +406,16 @@ struct KeyValueStore::Impl {
                 code = sqlite3_step(commit.get());
                 sqlite3_reset(commit.get());
             }
-            if (code != SQLITE_DONE && sqlite3_get_autocommit(db.get()) == 0) {
+        }
+        if (code != SQLITE_DONE) {
+            // Taken before the rollback, which would replace the message.
+            const std::string reason = Describe(db.get(), code);
+            if (sqlite3_get_autocommit(db.get()) == 0) {
                 sqlite3_step(rollback.get());
                 sqlite3_reset(rollback.get());
             }
-        }
-        if (code != SQLITE_DONE) {
-            console->Error("Cannot save to " + file.string() + ": " + Describe(db.get(), code) +
-                           "; " + std::to_string(pending.size()) +
+            console->Error("Cannot save to " + file.string() + ": " + reason + "; " +
+                           std::to_string(pending.size()) +
                            " changes are kept and saved at the next attempt");
             return;
         }
@@ -446,7 +448,9 @@ KeyValueStore::~KeyValueStore() {
     impl_->Close();
 }
 
-bool KeyValueStore::HasKey(const std::string& key) const { return impl_->cache.contains(key); }
+bool KeyValueStore::HasKey(const std::string& key) const {
+    return impl_->cache.contains(key);
+}
 
 int KeyValueStore::GetInt(const std::string& key) const {
     const auto found = impl_->cache.find(key);
@@ -474,7 +478,9 @@ std::optional<KeyValueStore::Value> KeyValueStore::Find(const std::string& key) 
     return found->second;
 }
 
-void KeyValueStore::SetInt(const std::string& key, int value) { impl_->Set(key, value); }
+void KeyValueStore::SetInt(const std::string& key, int value) {
+    impl_->Set(key, value);
+}
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
     impl_->Set(key, value);
@@ -488,7 +494,9 @@ void KeyValueStore::Flush() {
     impl_->Commit();
 }
 
-bool KeyValueStore::HasPendingWrites() const { return !impl_->pending.empty(); }
+bool KeyValueStore::HasPendingWrites() const {
+    return !impl_->pending.empty();
+}
 
 KeyValueStore::WriteGroup::WriteGroup(KeyValueStore& store) : store_(store) {
     ++store_.impl_->groupDepth;
@@ -502,8 +510,12 @@ KeyValueStore::WriteGroup::~WriteGroup() {
     }
 }
 
-int KeyValueStore::CommitCount() const { return impl_->commits; }
+int KeyValueStore::CommitCount() const {
+    return impl_->commits;
+}
 
-const std::filesystem::path& KeyValueStore::File() const { return impl_->file; }
+const std::filesystem::path& KeyValueStore::File() const {
+    return impl_->file;
+}
 
 }  // namespace pz

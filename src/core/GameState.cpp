@@ -1,0 +1,165 @@
+#include "core/GameState.h"
+
+#include "platform/KeyValueStore.h"
+
+namespace pz {
+
+void GameState::Attach(KeyValueStore* store) {
+    store_ = store;
+}
+
+KeyValueStore* GameState::Store() {
+    return store_;
+}
+
+bool GameState::Has(const std::string& key) {
+    return store_ != nullptr && store_->HasKey(key);
+}
+
+int GameState::ReadInt(const std::string& key) {
+    return store_ != nullptr ? store_->GetInt(key) : 0;
+}
+
+std::string GameState::ReadString(const std::string& key) {
+    return store_ != nullptr ? store_->GetString(key) : std::string();
+}
+
+void GameState::WriteInt(const std::string& key, int value, bool flush) {
+    if (store_ == nullptr) {
+        return;
+    }
+    store_->SetInt(key, value);
+    if (flush) {
+        store_->Flush();
+    }
+}
+
+void GameState::WriteString(const std::string& key, const std::string& value, bool flush) {
+    if (store_ == nullptr) {
+        return;
+    }
+    store_->SetString(key, value);
+    if (flush) {
+        store_->Flush();
+    }
+}
+
+// Left pending on purpose: the next flushing write, or the store's own flush
+// when it closes, takes these along.
+void GameState::Init() {
+    if (!Has(KEY_SOUND_SETTING)) {
+        WriteInt(KEY_SOUND_SETTING, 1, false);
+    }
+    if (!Has(KEY_IS_GAME_SAVED_SETTING)) {
+        WriteInt(KEY_IS_GAME_SAVED_SETTING, 0, false);
+    }
+}
+
+bool GameState::IsSoundEnabled() {
+    return ReadInt(KEY_SOUND_SETTING) == 1;
+}
+
+void GameState::SetIsSoundEnabled(int enabled) {
+    WriteInt(KEY_SOUND_SETTING, enabled, true);
+}
+
+bool GameState::HighscoreSubmitted() {
+    return Has(KEY_HIGHSCORE_UUID) && !ReadString(KEY_HIGHSCORE_UUID).empty();
+}
+
+bool GameState::HighscoreValueAvailable() {
+    return Has(KEY_HIGHSCORE_VALUE);
+}
+
+bool GameState::IsGameSaved() {
+    return ReadInt(KEY_IS_GAME_SAVED_SETTING) == 1;
+}
+
+void GameState::SetIsGameSaved(int isSaved) {
+    WriteInt(KEY_IS_GAME_SAVED_SETTING, isSaved, true);
+}
+
+int GameState::LoadNextBlock(int nr) {
+    return ReadInt(std::string(KEY_NEXT_BLOCK) + std::to_string(nr));
+}
+
+void GameState::SaveNextBlocks(const std::vector<int>& types) {
+    for (std::size_t position = 0; position < types.size(); ++position) {
+        WriteInt(std::string(KEY_NEXT_BLOCK) + std::to_string(position), types[position], false);
+    }
+    WriteInt(KEY_IS_GAME_SAVED_SETTING, 1, true);
+}
+
+int GameState::LoadBlockType(const std::string& name) {
+    return ReadInt(name + KEY_BLOCK_TYPE);
+}
+
+void GameState::SaveBlockType(const std::string& name, int value) {
+    WriteInt(name + KEY_BLOCK_TYPE, value, true);
+}
+
+std::string GameState::LoadHighscoreUUID() {
+    return ReadString(KEY_HIGHSCORE_UUID);
+}
+
+void GameState::SaveHighscoreUUID(const std::string& value) {
+    WriteString(KEY_HIGHSCORE_UUID, value, true);
+}
+
+void GameState::SaveHighscoreValue(int value) {
+    WriteInt(KEY_HIGHSCORE_VALUE, value, true);
+}
+
+int GameState::LoadHighscoreValue() {
+    return ReadInt(KEY_HIGHSCORE_VALUE);
+}
+
+void GameState::SaveHighscoreRank(int value) {
+    WriteInt(KEY_HIGHSCORE_RANK, value, true);
+}
+
+int GameState::LoadHighscoreRank() {
+    return ReadInt(KEY_HIGHSCORE_RANK);
+}
+
+int GameState::LoadPopulationScore() {
+    return ReadInt(KEY_POPULATION_SCORE);
+}
+
+void GameState::SavePopulationScore(int value) {
+    WriteInt(KEY_POPULATION_SCORE, value, true);
+}
+
+int GameState::LoadJokerPoints() {
+    return Has(KEY_JOKER_POINTS) ? ReadInt(KEY_JOKER_POINTS) : DEFAULT_JOKER_POINTS;
+}
+
+void GameState::SaveJokerPoints(int value) {
+    WriteInt(KEY_JOKER_POINTS, value, true);
+}
+
+int GameState::LoadJokerPointLimit() {
+    return Has(KEY_JOKER_POINT_LIMIT) ? ReadInt(KEY_JOKER_POINT_LIMIT) : DEFAULT_JOKER_POINT_LIMIT;
+}
+
+void GameState::SaveJokerPointLimit(int value) {
+    WriteInt(KEY_JOKER_POINT_LIMIT, value, true);
+}
+
+int GameState::LoadJokerCards() {
+    return Has(KEY_JOKER_CARDS) ? ReadInt(KEY_JOKER_CARDS) : DEFAULT_JOKER_CARDS;
+}
+
+void GameState::SaveJokerCards(int value) {
+    WriteInt(KEY_JOKER_CARDS, value, true);
+}
+
+bool GameState::HasSeenTutorialHint() {
+    return Has(KEY_TUTORIAL_HINT);
+}
+
+void GameState::SetHasSeenTutorialHint() {
+    WriteInt(KEY_TUTORIAL_HINT, 1, false);
+}
+
+}  // namespace pz

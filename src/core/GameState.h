@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pz {
+
+class KeyValueStore;
+
+// Everything the game keeps between runs, read and written through one
+// persistent key-value store that no other game code touches. Every write goes
+// straight to the store and most of them flush at once; a caller that saves
+// several values together (the board after a turn) wraps its calls in a
+// KeyValueStore::WriteGroup so they become one commit, durable all together.
+// With no store attached every read gives its default and writes are dropped.
+class GameState {
+public:
+    GameState() = delete;
+
+    // Non-owning; nullptr detaches.
+    static void Attach(KeyValueStore* store);
+    static KeyValueStore* Store();
+
+    static void Init();
+
+    static bool IsSoundEnabled();
+    static void SetIsSoundEnabled(int enabled);
+
+    static bool HighscoreSubmitted();
+    static bool HighscoreValueAvailable();
+
+    static bool IsGameSaved();
+    static void SetIsGameSaved(int isSaved);
+
+    static int LoadNextBlock(int nr);
+    // The building types of the queue, head first; marks the game as saved.
+    static void SaveNextBlocks(const std::vector<int>& types);
+
+    static int LoadBlockType(const std::string& name);
+    static void SaveBlockType(const std::string& name, int value);
+
+    static std::string LoadHighscoreUUID();
+    static void SaveHighscoreUUID(const std::string& value);
+    static void SaveHighscoreValue(int value);
+    static int LoadHighscoreValue();
+    static void SaveHighscoreRank(int value);
+    static int LoadHighscoreRank();
+
+    static int LoadPopulationScore();
+    static void SavePopulationScore(int value);
+    static int LoadJokerPoints();
+    static void SaveJokerPoints(int value);
+    static int LoadJokerPointLimit();
+    static void SaveJokerPointLimit(int value);
+    static int LoadJokerCards();
+    static void SaveJokerCards(int value);
+
+    static bool HasSeenTutorialHint();
+    static void SetHasSeenTutorialHint();
+
+private:
+    static constexpr const char KEY_SOUND_SETTING[] = "Sound";
+    static constexpr const char KEY_IS_GAME_SAVED_SETTING[] = "IsGameSaved";
+    static constexpr const char KEY_NEXT_BLOCK[] = "nextBlocks";
+    static constexpr const char KEY_BLOCK_TYPE[] = "-blockType";
+    static constexpr const char KEY_HIGHSCORE_UUID[] = "HighscoreUUID";
+    static constexpr const char KEY_HIGHSCORE_VALUE[] = "HighscoreValue";
+    static constexpr const char KEY_HIGHSCORE_RANK[] = "HighscoreRank";
+    static constexpr const char KEY_POPULATION_SCORE[] = "populationScore";
+    static constexpr const char KEY_JOKER_POINTS[] = "jokerPoints";
+    static constexpr const char KEY_JOKER_POINT_LIMIT[] = "jokerPointLimit";
+    static constexpr const char KEY_JOKER_CARDS[] = "jokerCards";
+    static constexpr const char KEY_TUTORIAL_HINT[] = "tutorialHint";
+
+    static constexpr int DEFAULT_JOKER_POINTS = 0;
+    static constexpr int DEFAULT_JOKER_POINT_LIMIT = 500;
+    static constexpr int DEFAULT_JOKER_CARDS = 3;
+
+    static bool Has(const std::string& key);
+    static int ReadInt(const std::string& key);
+    static std::string ReadString(const std::string& key);
+    static void WriteInt(const std::string& key, int value, bool flush);
+    static void WriteString(const std::string& key, const std::string& value, bool flush);
+
+    inline static KeyValueStore* store_ = nullptr;
+};
+
+}  // namespace pz
