@@ -1,0 +1,87 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pz::test {
+
+// A real HTTPS server for network tests: Debian's nginx on 127.0.0.1 with its
+// configuration, pid file, logs, temporary folders and certificates all in a
+// fresh temporary folder that goes away with the object.
+//
+// The highscore path answers PUT with the canned answer last given to
+// SetAnswer(); when an expected Authorization value is set, any other value
+// (or none) gets 401. Every other path answers 404. The body of each
+// authorized PUT to the highscore path is logged, readable through
+// LoggedBodies().
+class NginxServer {
+public:
+    enum class Certificate {
+        Trusted,     // signed by the CA in CaFile(), for IP 127.0.0.1
+        SelfSigned,  // for IP 127.0.0.1, but signed by nobody in CaFile()
+        WrongHost,   // signed by the CA, but for another host name
+    };
+    struct Options {
+        // 0 picks a free port, which lets tests run in parallel.
+        int port = 4433;
+        // Empty: the header is not checked.
+        std::string expectedAuthorization;
+        Certificate certificate = Certificate::Trusted;
+    };
+
+    static constexpr const char* NGINX = "/usr/sbin/nginx";
+    static constexpr const char* PATH = "/plazora/highscore/";
+
+    // Empty when nginx and openssl are installed, otherwise what is missing,
+    // worded for a GTEST_SKIP message.
+    static std::string MissingTools();
+
+    NginxServer();
+    explicit NginxServer(Options options);
+    // Stops nginx with SIGQUIT, waits for it and removes the folder.
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    // Why the server did not start, with nginx's or openssl's own output.
+    const std::string& Error() const { return error_; }
+
+    int Port() const { return port_; }
+    // "https://127.0.0.1:<port>" followed by `path`.
+    std::string Url(const std::string& path = PATH) const;
+    // The CA certificate that signed a Trusted or WrongHost server certificate.
+    const std::filesystem::path& CaFile() const { return caFile_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+    // The answer to the next requests to the highscore path. The status is
+    // 200 or one of ErrorStatuses(); anything else fails the calling test.
+    void SetAnswer(int status, const std::string& body);
+    static const std::vector<int>& ErrorStatuses();
+
+    // The logged request bodies, oldest first. nginx logs a request just
+    // after it answered it, so this waits (for file changes, up to ten
+    // seconds) until at least `atLeast` bodies are there.
+    std::vector<std::string> LoggedBodies(std::size_t atLeast = 0) const;
+
+private:
+    bool MakeCertificates(Certificate certificate);
+    bool WriteConfiguration(const std::string& expectedAuthorization);
+    bool Start();
+    // Runs a command with its output appended to commands.log; true on exit status 0.
+    bool Run(const std::vector<std::string>& arguments);
+    std::vector<std::string> ReadLog() const;
+
+    std::filesystem::path folder_;
+    std::filesystem::path caFile_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    int logWatch_ = -1;  // inotify descriptor watching the body log
+    std::string error_;
+};
+
+}  // namespace pz::test
