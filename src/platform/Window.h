@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace pz {
+
+// What happened since the previous PollEvents(). Pointer positions are in
+// drawable pixels (top left origin), the same space the screen-space
+// interface is laid out in, so they stay right on high-DPI displays.
+struct WindowInput {
+    bool quitRequested = false;
+    bool pointerWentDown = false;  // primary button
+    bool pointerWentUp = false;
+    glm::vec2 pointer{0.0f};  // current position, kept between frames
+    bool pointerMoved = false;
+    std::vector<std::string> keysWentDown;  // SDL key names: "Escape", "Return", "F11", "W"...
+    bool shiftHeld = false;
+    int width = 0;  // drawable size in pixels
+    int height = 0;
+};
+
+struct WindowOptions {
+    std::string title = "Plazora";
+    int width = 1280;  // window size in screen coordinates
+    int height = 720;
+    bool fullscreen = false;  // desktop fullscreen
+    bool vsync = true;
+    // 4x MSAA in the window itself, when the display offers it. Off by default:
+    // GlRenderer multisamples offscreen, which behaves the same on every driver,
+    // while Mesa under Xvfb grants a multisampled window whose pixels read back
+    // unresolved.
+    bool multisample = false;
+};
+
+// The game's one window with its OpenGL 3.3 core context. Creating it makes
+// the context current on the calling thread; every GL call must come from
+// that thread while the window lives.
+class Window {
+public:
+    static constexpr int kMinWidth = 800;
+    static constexpr int kMinHeight = 500;
+
+    // Throws std::runtime_error carrying SDL's message when there is no
+    // display or no GL 3.3 core context can be had.
+    explicit Window(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Drains the event queue. F11 toggles fullscreen here and is still reported.
+    const WindowInput& PollEvents();
+    const WindowInput& Input() const { return input_; }
+
+    void SwapBuffers();
+
+    // The windowed size in screen coordinates (what to store in the settings),
+    // also while fullscreen.
+    glm::ivec2 Size() const;
+    glm::ivec2 DrawableSize() const;
+    bool IsFullscreen() const;
+    void SetFullscreen(bool fullscreen);
+    void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+
+    // Returns whether the driver accepted the request; benchmarks turn it off.
+    bool SetVsync(bool on);
+    bool VsyncEnabled() const { return vsync_; }
+    int MsaaSamples() const { return msaaSamples_; }
+
+private:
+    // Holds SDL's video subsystem for as long as the window and context live.
+    struct VideoSubsystem {
+        VideoSubsystem();
+        ~VideoSubsystem();
+        VideoSubsystem(const VideoSubsystem&) = delete;
+        VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    };
+    struct WindowDeleter {
+        void operator()(SDL_Window* window) const;
+    };
+    struct ContextDeleter {
+        void operator()(void* context) const;
+    };
+
+    glm::vec2 ToDrawable(int x, int y) const;
+    void RememberWindowedSize();
+
+    VideoSubsystem video_;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<void, ContextDeleter> context_;
+    WindowInput input_;
+    glm::ivec2 windowedSize_{0};
+    bool vsync_ = false;
+    int msaaSamples_ = 0;
+};
+
+}  // namespace pz
