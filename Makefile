@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build build-release deps clean
+.PHONY: play test build build-release package deps clean
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,10 @@ build-release: deps
 
 play: build-release
 	$(BUILD_DIR)-release/plazora $(ARGS)
+
+# The Debian package of the release build, in $(BUILD_DIR)-release/.
+package: build-release
+	cd $(BUILD_DIR)-release && cpack -G DEB
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
