@@ -128,6 +128,7 @@ struct RenderFrame {
     float fogStart = 10.0f;  // distance from the camera
     float fogEnd = 30.0f;
     float vignetteIntensity = 0.0f;  // 0..1
+    glm::vec3 vignetteColor{0.0f};
     bool shadowsEnabled = true;
     std::vector<MeshDraw> meshes;
     std::vector<WorldSpriteDraw> worldSprites;

@@ -39,7 +39,8 @@ double Scene::Now() const { return engine_->Time(); }
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
-    ref.live_ = true;
+    // A child of a template tree is part of the template, not of the scene.
+    ref.live_ = parent == nullptr || parent->IsLive();
     Adopt(std::move(object), parent);
     return ref;
 }
@@ -157,10 +158,48 @@ void Scene::Destroy(SceneObject& object, double delaySeconds) {
     pending_.push_back({Ref<SceneObject>(object), Now() + std::max(0.0, delaySeconds)});
 }
 
+void Scene::DestroyComponent(Component& component) {
+    pendingComponents_.emplace_back(&component);
+}
+
+bool Scene::DestroyPendingComponents() {
+    if (pendingComponents_.empty()) {
+        return false;
+    }
+    std::vector<Ref<Component>> due = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (const Ref<Component>& ref : due) {
+        if (Component* component = ref.Get()) {
+            DestroyComponentNow(*component);
+        }
+    }
+    return true;
+}
+
+void Scene::DestroyComponentNow(Component& component) {
+    SceneObject& owner = component.GetSceneObject();
+    if (owner.destroying_) {
+        return;  // goes with its object
+    }
+    if (component.awoken_) {
+        component.OnDestroy();
+    }
+    engine_->GetScheduler().StopOwnedBy({Ref<Component>(component)});
+    // Looked up after the hook: it may have added components to the object.
+    std::vector<std::unique_ptr<Component>>& list = owner.components_;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const auto& p) { return p.get() == &component; });
+    if (it != list.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        list.erase(it);
+    }
+}
+
 void Scene::ProcessDestroys(double now) {
     // OnDestroy hooks may ask for more destruction this frame: loop until
     // nothing due is left.
     for (;;) {
+        const bool removedComponents = DestroyPendingComponents();
         std::vector<SceneObject*> due;
         std::vector<PendingDestroy> later;
         for (const PendingDestroy& p : pending_) {
@@ -176,6 +215,9 @@ void Scene::ProcessDestroys(double now) {
         }
         pending_ = std::move(later);
         if (due.empty()) {
+            if (removedComponents) {
+                continue;  // their hooks may have asked for more
+            }
             return;
         }
         std::vector<Ref<SceneObject>> refs(due.begin(), due.end());
@@ -209,6 +251,7 @@ void Scene::DestroyNow(SceneObject& object) {
             }
         }
     }
+    engine_->GetScheduler().StopOwnedBy(components);
     if (std::unique_ptr<SceneObject> owned = Detach(object)) {
         owned.reset();
     }

@@ -25,7 +25,8 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // A new, empty object in the running scene.
+    // A new, empty object in the running scene (or, under a template
+    // object, a new part of that template).
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     // A tree that is not part of the running scene (templates).
     std::unique_ptr<SceneObject> CreateDetached(std::string name);
@@ -39,6 +40,9 @@ public:
 
     // Destruction at the end of the frame in which `delaySeconds` have passed.
     void Destroy(SceneObject& object, double delaySeconds = 0.0);
+    // Removes one component from its object at the end of this frame (its
+    // OnDestroy runs first); the object and its other components stay.
+    void DestroyComponent(Component& component);
     // Runs the due destructions; called once per frame by the engine.
     void ProcessDestroys(double now);
 
@@ -58,6 +62,8 @@ private:
     std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map);
     void MakeLive(SceneObject& object);
     void DestroyNow(SceneObject& object);
+    bool DestroyPendingComponents();
+    void DestroyComponentNow(Component& component);
     std::unique_ptr<SceneObject> Detach(SceneObject& object);
     void Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
 
@@ -69,6 +75,7 @@ private:
         double when;
     };
     std::vector<PendingDestroy> pending_;
+    std::vector<Ref<Component>> pendingComponents_;
 };
 
 }  // namespace pz

@@ -114,6 +114,52 @@ TEST_F(SceneTest, DestructionWaitsForTheEndOfTheFrameAndTakesTheSubtree) {
     EXPECT_EQ(scene.Find("child"), nullptr);
 }
 
+TEST_F(SceneTest, DestroyedComponentLeavesItsObjectAtTheEndOfTheFrame) {
+    int destroyed = 0;
+    SceneObject& object = scene.CreateObject("object");
+    Linker& doomed = object.AddComponent<Linker>();
+    doomed.destroyCounter = &destroyed;
+    Linker& kept = object.AddComponent<Linker>();
+    Ref<Component> doomedRef(doomed);
+    Ref<Linker> keptRef(kept);
+    scene.DestroyComponent(doomed);
+    scene.DestroyComponent(doomed);  // asking twice changes nothing
+    EXPECT_TRUE(doomedRef);          // still there during the frame
+    EXPECT_EQ(object.Components().size(), 2u);
+    t.Frames(1);
+    EXPECT_FALSE(doomedRef);
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_EQ(object.Components().size(), 1u);
+    EXPECT_EQ(object.GetComponent<Linker>(), &kept);
+    EXPECT_EQ(keptRef.Get(), &kept);
+    EXPECT_EQ(scene.Find("object"), &object);
+}
+
+TEST_F(SceneTest, ComponentDestroyedAlongWithItsObjectHearsOnDestroyOnce) {
+    int destroyed = 0;
+    SceneObject& object = scene.CreateObject("object");
+    Linker& part = object.AddComponent<Linker>();
+    part.destroyCounter = &destroyed;
+    Ref<SceneObject> objectRef(object);
+    for (int order = 0; order < 2; ++order) {
+        SceneObject& other = scene.CreateObject("other");
+        Linker& otherPart = other.AddComponent<Linker>();
+        otherPart.destroyCounter = &destroyed;
+        if (order == 0) {
+            scene.Destroy(other);
+            scene.DestroyComponent(otherPart);
+        } else {
+            scene.DestroyComponent(otherPart);
+            scene.Destroy(other);
+        }
+    }
+    scene.DestroyComponent(part);
+    scene.Destroy(object);
+    t.Frames(1);
+    EXPECT_FALSE(objectRef);
+    EXPECT_EQ(destroyed, 3);
+}
+
 TEST_F(SceneTest, DelayedDestructionHappensInTheFrameTheDelayRunsOut) {
     t.Frames(1);
     SceneObject& popup = scene.CreateObject("popup");
