@@ -39,6 +39,10 @@ public:
     static int LoadBlockType(const std::string& name);
     static void SaveBlockType(const std::string& name, int value);
 
+    // The store keys of a tile's building and of a queue entry, for messages.
+    static std::string BlockTypeKey(const std::string& name) { return name + KEY_BLOCK_TYPE; }
+    static std::string NextBlockKey(int nr) { return KEY_NEXT_BLOCK + std::to_string(nr); }
+
     static std::string LoadHighscoreUUID();
     static void SaveHighscoreUUID(const std::string& value);
     static void SaveHighscoreValue(int value);

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "core/Entity.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+
+namespace pz {
+
+class Building;
+class ParticleSystem;
+class SpriteRenderer;
+class Tile;
+
+// The board: 5 x 5 tiles, the queue of the next three buildings beside it,
+// placement, merging, scores, jokers, and the board's build-up, restore and
+// save. The rule book of the game lives here.
+class Grid : public Entity {
+    PZ_ENTITY(Grid)
+
+public:
+    static constexpr int TILE_LAYER = 9;
+    static constexpr float QUEUE_X = -1.0f;
+    static constexpr float QUEUE_Y = 0.1f;
+    static constexpr int QUEUE_LENGTH = 3;
+    static constexpr int STARTING_BLOCKS = 8;
+    static constexpr int MAX_MERGE_TYPE = 7;
+
+    // Set on the template.
+    std::vector<Ref<SceneObject>> blocks;  // building templates by type
+    Ref<SceneObject> tileTemplate;
+    Ref<SpriteRenderer> nextBuildingHighlight;
+    std::vector<Ref<ParticleSystem>> nextBuildingParticles;
+    Ref<SpriteRenderer> border;
+
+    // Builds a new board or restores the saved one; returns at once.
+    void Load(bool isNewGame);
+    void CreateTiles();
+    void SetupNeighbors();
+    bool IsGridReady();
+    // The end of a level: every building falls away, the tiles go after 3 s.
+    void LetBlocksFallDown();
+
+    Process OnCreateNextBlock();
+    Process OnCreateStartingBlocks();
+    Process MergeBlocks(Ref<Tile> tile);
+
+    const std::vector<Ref<Tile>>& Tiles() const { return tiles; }
+    Tile* TileAt(int x, int y) const;
+    // The building types of the queue, head first (-1 for a missing entry).
+    std::vector<int> NextBlockTypes() const;
+    bool IsInitialized() const { return isInitialized; }
+    bool IsNextTileReady() const { return isNextTileReady; }
+    bool IsMergeProcessComplete() const { return isMergeProcessComplete; }
+    int MergeIterations() const { return mergeIterations; }
+    bool IsJokerReplacementRunning() const { return isJokerReplacementRunning; }
+
+    void Remap(const CloneMap& map) override;
+
+protected:
+    const HandlerTable& Handlers() const override;
+    void Update() override;
+
+    void OnLeftMouseClick();
+    void OnPlaceJokerBuilding();
+
+private:
+    void SetupNextBlockWeights();
+    Process PlaceBuildingProcess(Ref<Tile> tile);
+    Process OnCreateJokerBuildingProcess(int blockType);
+    Process Load();
+    Process createBlock(Ref<SceneObject> nextBlock);
+    Process FadeInBorder();
+
+    SceneObject* CreateQueueEntry(int type, int depth);
+    int DrawBlockType() const;
+    SceneObject* BlockTemplate(int type) const;
+    bool IsFreeTileAvailable() const;
+    void SetHighestBuilding();
+    void SetScores(int scoreToAdd);
+    void SetJoker(int scoreToAdd);
+    void SetNewPointLimit();
+    void ShowAdditionalScore(Tile& tile, int score, int iterations);
+    void EndGameIfFull();
+    void SaveGameState();
+    int RestoredBlockType(const Tile& tile) const;
+    int RestoredNextBlock(int nr) const;
+    float RandomPause();
+    int MergeScore(int type) const;
+
+    std::vector<Ref<Tile>> tiles;
+    std::map<int, int> nextBlockWeights;
+    std::vector<Ref<SceneObject>> nextBlocks;
+    bool isInitialized = false;
+    bool isNextTileReady = false;
+    bool isMergeProcessComplete = true;
+    int mergeIterations = 0;
+    bool isJokerReplacementRunning = false;
+};
+
+}  // namespace pz
