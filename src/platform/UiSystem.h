@@ -1,0 +1,90 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Canvas.h"
+#include "platform/RectTransform.h"
+#include "platform/Ref.h"
+#include "platform/RenderTypes.h"
+
+namespace pz {
+
+class Engine;
+class PointerEventTrigger;
+class SceneObject;
+class UIImage;
+class UIText;
+
+// The screen-space interface of the running scene: pointer events for its
+// elements and the list of items the renderer draws. The engine owns one and
+// dispatches it as its first frame service, so the pointer events of a frame
+// come before every Update and PointerOverUi() is current in them.
+//
+// Draw order: canvases by ascending sortOrder (scene order among equals),
+// each depth first in child order; on one object its images come before its
+// texts. Topmost means drawn last. The topmost raycast target under the
+// pointer (an enabled UIImage or UIText with raycastTarget, not under a group
+// that blocks no raycasts) takes the pointer; its nearest PointerEventTrigger
+// up the tree gets the events unless a group above it is not interactable.
+// Inactive objects and disabled components neither draw nor take the pointer;
+// transparency stops drawing, not raycasts.
+class UiSystem {
+public:
+    UiSystem() = default;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // Once per frame, from the engine's Input: enter/exit, down, up, click.
+    void DispatchPointerEvents(Engine& engine);
+    std::vector<UiDraw> BuildDrawList(Engine& engine) const;
+
+    // The topmost raycast target under the pointer at this frame's dispatch,
+    // or null when the pointer is over the world (or the element is gone).
+    SceneObject* PointerOverUi() const { return over_.Get(); }
+    // The same test at any window point, against the interface as it is now.
+    SceneObject* Raycast(Engine& engine, const glm::vec2& windowPoint) const;
+
+private:
+    // One interface object as this frame sees it, in draw order.
+    struct Element {
+        SceneObject* object = nullptr;
+        RectTransform::Placement placement;
+        Canvas::Space space;
+        float alpha = 1.0f;  // product of the group alphas down to here
+        bool interactable = true;
+        bool blocksRaycasts = true;
+        bool raycastTarget = false;  // an enabled graphic that takes the pointer
+        // The object's first enabled image and text, found once per frame;
+        // the rare object with more draws them by a second look.
+        const UIImage* image = nullptr;
+        const UIText* text = nullptr;
+        bool moreGraphics = false;
+    };
+    struct GroupState {
+        float alpha = 1.0f;
+        bool interactable = true;
+        bool blocksRaycasts = true;
+    };
+
+    static void CollectElements(Engine& engine, std::vector<Element>& out);
+    static void CollectTree(SceneObject& object, bool isCanvasRoot,
+                            const RectTransform::Placement& parent, const Canvas::Space& space,
+                            GroupState group, std::vector<Element>& out);
+    static GroupState Combine(GroupState group, const SceneObject& object);
+    static const Element* Hit(const std::vector<Element>& elements, const glm::vec2& point);
+    static void AddDraws(const Element& element, std::vector<UiDraw>& out);
+    static void AddImage(const Element& element, const UIImage& image, std::vector<UiDraw>& out);
+    static void AddText(const Element& element, const UIText& text, std::vector<UiDraw>& out);
+
+    void Press(PointerEventTrigger* target);
+    void Release();
+
+    Ref<SceneObject> over_;
+    Ref<PointerEventTrigger> hovered_;
+    Ref<PointerEventTrigger> pressed_;
+    std::vector<Element> scratch_;
+};
+
+}  // namespace pz
