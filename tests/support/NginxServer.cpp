@@ -307,6 +307,10 @@ bool NginxServer::WriteConfiguration(const std::string& expectedAuthorization) {
         "    default_type text/plain;\n"
         "    server_tokens off;\n"
         "    log_format bodies '$content_length $request_body';\n"
+        // Tabs separate the fields: nginx writes a tab inside a value as \x09.
+        "    log_format requests\n"
+        "        '$status\\t$http_authorization\\t$content_length\\t$request_body';\n"
+        "    log_format forwarded '$status';\n"
         "    map $http_authorization $pz_authorized { " + authorized + " }\n" +
         "    server {\n"
         "        listen 127.0.0.1:" + std::to_string(port_) + " ssl;\n" +
@@ -315,11 +319,14 @@ bool NginxServer::WriteConfiguration(const std::string& expectedAuthorization) {
         "        location = " + PATH + " {\n" +
         "            if ($pz_authorized = 0) { return 401; }\n"
         "            limit_except PUT { deny all; }\n"
+        // A stalled answer trickles out at one byte a second.
+        "            if (-f " + Quoted(answer / "stalled") + ") { set $limit_rate 1; }\n" +
         // $request_body is only filled for a body read into one memory buffer.
         "            client_body_in_single_buffer on;\n"
         "            client_body_buffer_size 1m;\n"
         "            client_max_body_size 1m;\n"
         "            access_log " + Quoted(folder_ / "bodies.log") + " bodies if=$pz_authorized;\n" +
+        "            access_log " + Quoted(folder_ / "requests.log") + " requests;\n" +
         // The proxy is what makes nginx read the body; the canned answer
         // comes from the second server as a plain file.
         "            proxy_pass http://" + backend + ":;\n" +
@@ -333,6 +340,8 @@ bool NginxServer::WriteConfiguration(const std::string& expectedAuthorization) {
         "    server {\n"
         "        listen " + backend + ";\n" +
         "        root " + Quoted(answer) + ";\n" +
+        // One line per answer handed to the front server.
+        "        access_log " + Quoted(folder_ / "forwarded.log") + " forwarded;\n" +
         "        error_page" + statusList + " /error-body;\n" +
         "        location / {\n" + statusChecks +
         "            rewrite ^ /body break;\n"
@@ -428,7 +437,7 @@ bool NginxServer::Start() {
     error_.clear();
     logWatch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (logWatch_ >= 0) {
-        ::inotify_add_watch(logWatch_, (folder_ / "bodies.log").c_str(), IN_MODIFY);
+        ::inotify_add_watch(logWatch_, folder_.c_str(), IN_MODIFY);
     }
     return true;
 }
@@ -457,6 +466,21 @@ void NginxServer::SetAnswer(int status, const std::string& body) {
     }
 }
 
+void NginxServer::SetStalled(bool stalled) {
+    const std::filesystem::path flag = folder_ / "answer" / "stalled";
+    if (stalled) {
+        ASSERT_TRUE(WriteFile(flag, ""));
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove(flag, ignored);
+    }
+}
+
+std::size_t NginxServer::ForwardedCount() const {
+    const std::string log = ReadFile(folder_ / "forwarded.log");
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+}
+
 std::vector<std::string> NginxServer::ReadLog() const {
     std::vector<std::string> bodies;
     std::istringstream lines(ReadFile(folder_ / "bodies.log"));
@@ -472,22 +496,70 @@ std::vector<std::string> NginxServer::ReadLog() const {
     return bodies;
 }
 
+std::vector<NginxServer::LoggedRequest> NginxServer::ReadRequestLog() const {
+    std::vector<LoggedRequest> requests;
+    std::istringstream lines(ReadFile(folder_ / "requests.log"));
+    std::string line;
+    while (std::getline(lines, line) && !lines.eof()) {
+        // "<status>\t<Authorization>\t<Content-Length>\t<body>", "-" for what is missing.
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) {
+            fields.push_back(field);
+        }
+        fields.resize(4);
+        LoggedRequest request;
+        request.status = std::atoi(fields[0].c_str());
+        request.authorization = fields[1] == "-" ? "" : Unescape(fields[1]);
+        // A refused request's body is never read: nginx logs it as "-".
+        const bool unread = fields[2] == "0" || fields[2] == "-" || fields[3] == "-";
+        request.body = unread ? "" : Unescape(fields[3]);
+        requests.push_back(std::move(request));
+    }
+    return requests;
+}
+
+void NginxServer::DrainLogChanges() const {
+    char buffer[4096];
+    while (logWatch_ >= 0 && ::read(logWatch_, buffer, sizeof buffer) > 0) {
+    }
+}
+
+void NginxServer::WaitForLogChange(std::chrono::steady_clock::time_point deadline) const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (logWatch_ < 0 || left.count() <= 0) {
+        return;
+    }
+    pollfd fd = {logWatch_, POLLIN, 0};
+    ::poll(&fd, 1, static_cast<int>(left.count()));
+}
+
 std::vector<std::string> NginxServer::LoggedBodies(std::size_t atLeast) const {
     const auto deadline = std::chrono::steady_clock::now() + LOG_LIMIT;
     while (true) {
         // Drain the changes seen so far before reading, so a write after the
         // read still wakes the wait below.
-        char buffer[4096];
-        while (logWatch_ >= 0 && ::read(logWatch_, buffer, sizeof buffer) > 0) {
-        }
+        DrainLogChanges();
         std::vector<std::string> bodies = ReadLog();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (bodies.size() >= atLeast || left.count() <= 0 || logWatch_ < 0) {
+        if (bodies.size() >= atLeast || logWatch_ < 0 ||
+            std::chrono::steady_clock::now() >= deadline) {
             return bodies;
         }
-        pollfd fd = {logWatch_, POLLIN, 0};
-        ::poll(&fd, 1, static_cast<int>(left.count()));
+        WaitForLogChange(deadline);
+    }
+}
+
+std::vector<NginxServer::LoggedRequest> NginxServer::LoggedRequests(std::size_t atLeast) const {
+    const auto deadline = std::chrono::steady_clock::now() + LOG_LIMIT;
+    while (true) {
+        DrainLogChanges();
+        std::vector<LoggedRequest> requests = ReadRequestLog();
+        if (requests.size() >= atLeast || logWatch_ < 0 ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return requests;
+        }
+        WaitForLogChange(deadline);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,9 @@ namespace pz::test {
 // SetAnswer(); when an expected Authorization value is set, any other value
 // (or none) gets 401. Every other path answers 404. The body of each
 // authorized PUT to the highscore path is logged, readable through
-// LoggedBodies().
+// LoggedBodies(); every request to that path, authorized or not, is logged
+// with its status and Authorization header, readable through
+// LoggedRequests(). Those headers stay in the test's own folder.
 class NginxServer {
 public:
     enum class Certificate {
@@ -31,6 +34,13 @@ public:
         // Empty: the header is not checked.
         std::string expectedAuthorization;
         Certificate certificate = Certificate::Trusted;
+    };
+
+    struct LoggedRequest {
+        int status = 0;
+        std::string authorization;  // empty when the request had none
+        std::string body;           // empty for a refused request: nginx never read it
+        bool operator==(const LoggedRequest&) const = default;
     };
 
     static constexpr const char* NGINX = "/usr/sbin/nginx";
@@ -62,11 +72,20 @@ public:
     // 200 or one of ErrorStatuses(); anything else fails the calling test.
     void SetAnswer(int status, const std::string& body);
     static const std::vector<int>& ErrorStatuses();
+    // While stalled, answers go out at one byte a second: a request stays in
+    // flight for as long as a test needs it to.
+    void SetStalled(bool stalled);
+    // How many authorized requests to the highscore path got their answer
+    // from the second server so far. Counted as that answer leaves it, so
+    // unlike the logs it tells that a stalled request is at the server.
+    std::size_t ForwardedCount() const;
 
     // The logged request bodies, oldest first. nginx logs a request just
     // after it answered it, so this waits (for file changes, up to ten
     // seconds) until at least `atLeast` bodies are there.
     std::vector<std::string> LoggedBodies(std::size_t atLeast = 0) const;
+    // Every request to the highscore path, oldest first, waiting the same way.
+    std::vector<LoggedRequest> LoggedRequests(std::size_t atLeast = 0) const;
 
 private:
     bool MakeCertificates(Certificate certificate);
@@ -75,12 +94,16 @@ private:
     // Runs a command with its output appended to commands.log; true on exit status 0.
     bool Run(const std::vector<std::string>& arguments);
     std::vector<std::string> ReadLog() const;
+    std::vector<LoggedRequest> ReadRequestLog() const;
+    // Blocks until a log file in the folder changes or `deadline` passes.
+    void WaitForLogChange(std::chrono::steady_clock::time_point deadline) const;
+    void DrainLogChanges() const;
 
     std::filesystem::path folder_;
     std::filesystem::path caFile_;
     int port_ = 0;
     pid_t pid_ = -1;
-    int logWatch_ = -1;  // inotify descriptor watching the body log
+    int logWatch_ = -1;  // inotify descriptor watching the folder's files
     std::string error_;
 };
 
