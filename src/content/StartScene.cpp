@@ -1,20 +1,26 @@
 #include "content/StartScene.h"
 
+#include "content/BoardTemplates.h"
 #include "content/GameEvents.h"
 #include "core/GameEventManager.h"
 #include "core/SharedGameData.h"
 #include "platform/Engine.h"
+#include "platform/Localization.h"
 #include "platform/SceneObject.h"
 
 namespace pz {
 
-void StartScene::RegisterContent(Engine& engine) {
+void StartScene::RegisterContent(Engine& engine, const std::optional<std::string>& language) {
     Assets& assets = engine.GetAssets();
+    assets.Add(Localization::kAssetPath,
+               Localization::Load(assets.Root(), language, engine.GetConsole()));
     GameEvents::Register(assets);
     assets.RegisterJson(SharedGameData::kAssetPath, &SharedGameData::FromJson);
+    BoardTemplates::Register(engine);
 }
 
-void StartScene::Build(Engine& engine) {
+void StartScene::Build(Engine& engine, const StartOptions& options) {
+    (void)options;
     Assets& assets = engine.GetAssets();
     SceneObject& managerObject = engine.GetScene().CreateObject("GameEventManager");
     auto& manager = managerObject.AddComponent<GameEventManager>();

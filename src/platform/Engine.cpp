@@ -2,21 +2,38 @@
 
 #include "platform/Component.h"
 #include "platform/Console.h"
+#include "platform/NullAudioDevice.h"
 #include "platform/Physics.h"
 #include "platform/SceneObject.h"
+#include "platform/SpriteLoader.h"
+#include "platform/UiSystem.h"
 
 namespace pz {
 
 Engine::Engine(Console& console, EngineOptions options)
     : console_(&console),
+      audio_(MakeNullAudio()),
       scene_(*this),
       templates_(scene_),
       assets_(options.assetsDir, console),
       random_(options.seed),
       physics_(std::make_unique<Physics>(scene_)),
+      ui_(std::make_unique<UiSystem>()),
+      sprites_(std::make_unique<SpriteLoader>(options.assetsDir, console)),
       viewportWidth_(options.viewportWidth),
       viewportHeight_(options.viewportHeight) {
     scheduler_.SetErrorHandler([this](const std::string& message) { console_->Error(message); });
+    // First service: the interface's pointer events reach it before any update.
+    AddFrameService([this] { ui_->DispatchPointerEvents(*this); });
+    AddFrameService([this] { audio_->Update(); });
+}
+
+std::unique_ptr<AudioDevice> Engine::MakeNullAudio() {
+    return std::make_unique<NullAudioDevice>(*console_, [this] { return time_; });
+}
+
+void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
+    audio_ = device ? std::move(device) : MakeNullAudio();
 }
 
 // Members go in reverse order: physics, templates and the processes (whose
@@ -29,13 +46,15 @@ void Engine::SetViewport(int width, int height) {
 }
 
 // The frame order, written down once:
-//   1. input (fed by the runner before this call; cleared at the very end)
+//   1. input (fed by the runner before this call; cleared at the very end),
+//      then the frame services, the interface's pointer events first
 //   2. physics steps
 //   3. first-frame hooks (Start) of components that have not started
 //   4. per-frame updates
 //   5. resumption of processes
 //   6. rendering
-//   7. end-of-frame destruction, then the processes of destroyed owners end
+//   7. end-of-frame destruction; the processes of destroyed owners end with
+//      them, after OnDestroy and before the owners' memory goes
 void Engine::RunFrame(double frameTime) {
     ++frame_;
     deltaTime_ = static_cast<float>(frameTime);

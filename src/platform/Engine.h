@@ -14,8 +14,11 @@
 
 namespace pz {
 
+class AudioDevice;
 class Console;
 class Physics;
+class SpriteLoader;
+class UiSystem;
 
 struct EngineOptions {
     std::filesystem::path assetsDir;
@@ -41,6 +44,14 @@ public:
     Random& GetRandom() { return random_; }
     Input& GetInput() { return input_; }
     Physics& GetPhysics() { return *physics_; }
+    UiSystem& GetUi() { return *ui_; }
+    SpriteLoader& GetSprites() { return *sprites_; }
+    // The sound output. Until the runner installs one it is a NullAudioDevice
+    // on the game clock, which records what was played (headless runs, tests).
+    // Install it at start-up, before any sound source plays; nullptr puts the
+    // null device back.
+    AudioDevice& GetAudio() { return *audio_; }
+    void SetAudioDevice(std::unique_ptr<AudioDevice> device);
 
     int ViewportWidth() const { return viewportWidth_; }
     int ViewportHeight() const { return viewportHeight_; }
@@ -65,10 +76,13 @@ public:
     bool QuitRequested() const { return quitRequested_; }
 
 private:
+    std::unique_ptr<AudioDevice> MakeNullAudio();
     void RunStartHooks();
     void RunUpdates();
 
     Console* console_;
+    // Before the scene: the sound sources free their voices as the scene goes.
+    std::unique_ptr<AudioDevice> audio_;
     Scene scene_;  // first: destroyed last, after everything that holds objects
     Scheduler scheduler_;
     Templates templates_;
@@ -76,6 +90,8 @@ private:
     Random random_;
     Input input_;
     std::unique_ptr<Physics> physics_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SpriteLoader> sprites_;  // joins its decoding threads when it goes
     std::function<void()> render_;
     std::vector<std::function<void()>> services_;
     int viewportWidth_;

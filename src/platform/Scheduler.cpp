@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/Component.h"
 
@@ -264,6 +265,24 @@ void Scheduler::Stop(std::uint64_t id) {
     // Destroying the frame runs its locals' destructors, which may stop
     // other processes: the entry is gone first so nothing sees it half-dead.
     handle.destroy();
+}
+
+void Scheduler::StopOwnedBy(const std::vector<Ref<Component>>& owners) {
+    std::unordered_set<const Component*> going;
+    for (const Ref<Component>& owner : owners) {
+        if (const Component* component = owner.Get()) {
+            going.insert(component);
+        }
+    }
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, entry] : entries_) {
+        if (entry.hasOwner && going.count(entry.owner.Get()) != 0) {
+            ids.push_back(id);
+        }
+    }
+    for (std::uint64_t id : ids) {
+        Stop(id);
+    }
 }
 
 void Scheduler::StopOrphans() {

@@ -38,7 +38,12 @@ public:
 
     // One pass: resumes every process whose wait is over, in start order.
     void ResumeDue();
-    // Ends the processes whose owners are gone (after end-of-frame destruction).
+    // Ends the processes of components that are about to go, while their
+    // owners still exist: a process frame is a member coroutine whose locals
+    // may touch the owner as they are destroyed.
+    void StopOwnedBy(const std::vector<Ref<Component>>& owners);
+    // Ends the processes whose owners are gone by any other way (a safety
+    // net after end-of-frame destruction).
     void StopOrphans();
 
     bool IsRunning(std::uint64_t id) const { return entries_.count(id) != 0; }

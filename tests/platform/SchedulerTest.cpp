@@ -72,6 +72,18 @@ public:
         log.push_back("other-finished@" + std::to_string(GetEngine().FrameCount()));
     }
 
+    // Notes, as the frame goes, whether its owner still exists.
+    Process Watched(bool& ownerAliveAtEnd) {
+        struct OwnerProbe {
+            Ref<Component> owner;
+            bool* aliveAtEnd;
+            ~OwnerProbe() { *aliveAtEnd = static_cast<bool>(owner); }
+        } probe{Ref<Component>(this), &ownerAliveAtEnd};
+        for (;;) {
+            co_await NextFrame{};
+        }
+    }
+
     Process Throws() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
@@ -138,6 +150,20 @@ TEST_F(SchedulerTest, ProcessEndsWithoutFurtherStepsWhenItsOwnerIsDestroyed) {
     t.Frames(1);  // the owner goes at the end of this frame, after its last step
     EXPECT_EQ(t.engine.GetScheduler().Count(), 0u);
     EXPECT_EQ(alive, 0);
+}
+
+// A member coroutine's locals may use their owner as they go: the frame must
+// go while the owner still exists, also for an owner deep in the subtree.
+TEST_F(SchedulerTest, OwnerOutlivesTheFramesOfItsProcesses) {
+    SceneObject& child = t.GetScene().CreateObject("child", &object);
+    Runner& childRunner = child.AddComponent<Runner>();
+    bool ownerAliveAtEnd = false;
+    childRunner.StartProcess(childRunner.Watched(ownerAliveAtEnd));
+    t.Frames(2);
+    t.GetScene().Destroy(object);
+    t.Frames(1);
+    EXPECT_EQ(t.engine.GetScheduler().Count(), 0u);
+    EXPECT_TRUE(ownerAliveAtEnd);
 }
 
 TEST_F(SchedulerTest, WaitingOnAProcessOfAnotherOwnerWhichIsStopped) {
