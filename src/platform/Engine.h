@@ -83,7 +83,7 @@ private:
     Console* console_;
     // Before the scene: the sound sources free their voices as the scene goes.
     std::unique_ptr<AudioDevice> audio_;
-    Scene scene_;  // first: destroyed last, after everything that holds objects
+    Scene scene_;  // destroyed after everything below that holds objects
     Scheduler scheduler_;
     Templates templates_;
     Assets assets_;

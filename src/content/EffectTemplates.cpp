@@ -1,0 +1,262 @@
+#include "content/EffectTemplates.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "content/GameEvents.h"
+#include "content/IslandLayout.h"
+#include "content/Models.h"
+#include "content/SoundBank.h"
+#include "effects/AudioManager.h"
+#include "effects/Environment.h"
+#include "effects/Firework.h"
+#include "effects/FrameCounter.h"
+#include "effects/IsometricCamera.h"
+#include "effects/PostProcessing.h"
+#include "platform/AudioSource.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Fog.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/PostProcessVolume.h"
+#include "platform/RectTransform.h"
+#include "platform/SceneObject.h"
+#include "platform/UIText.h"
+
+namespace pz {
+
+namespace {
+
+const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+
+SceneObject& AddChild(SceneObject& parent, std::string name, const glm::vec3& localPosition) {
+    SceneObject& child = parent.GetScene().CreateObject(std::move(name), &parent);
+    child.GetTransform().SetLocalPosition(localPosition);
+    return child;
+}
+
+// "Block07": two digits keep the blocks in order when listed by name.
+std::string BlockName(int index) {
+    std::string name = index < 10 ? "Block0" : "Block";
+    name += std::to_string(index);
+    return name;
+}
+
+// "Ground 3,-2". Appended piece by piece (GCC 12 misreads "literal" + string).
+std::string CellName(const char* kind, int x, int z) {
+    std::string name = kind;
+    name += ' ';
+    name += std::to_string(x);
+    name += ',';
+    name += std::to_string(z);
+    return name;
+}
+
+void AddMesh(SceneObject& object, std::shared_ptr<const MeshData> mesh) {
+    object.AddComponent<MeshRenderer>().mesh = std::move(mesh);
+}
+
+void AddPlant(SceneObject& column, const IslandLayout::Cell& cell) {
+    const bool tree = cell.plant == IslandLayout::Plant::Tree;
+    SceneObject& plant =
+        AddChild(column, tree ? "Tree" : "Bush", {cell.plantOffset.x, 0.0f, cell.plantOffset.y});
+    Transform& transform = plant.GetTransform();
+    transform.SetLocalRotation(glm::angleAxis(cell.plantTurn, kUp));
+    transform.SetLocalScale(glm::vec3(cell.plantScale));
+    AddMesh(plant, tree ? models::Tree(cell.plantVariant) : models::Bush());
+}
+
+void AddColumn(SceneObject& block, const IslandLayout::Block& layout,
+               const IslandLayout::Cell& cell) {
+    using Kind = IslandLayout::Kind;
+    const char* kind = cell.kind == Kind::Water  ? "Water"
+                       : cell.kind == Kind::Rock ? "Rock"
+                                                 : "Ground";
+    const glm::vec3 world(static_cast<float>(cell.x), cell.top, static_cast<float>(cell.z));
+    SceneObject& column = AddChild(block, CellName(kind, cell.x, cell.z), world - layout.position);
+    auto& renderer = column.AddComponent<MeshRenderer>();
+    switch (cell.kind) {
+        case Kind::Water:
+            renderer.mesh = models::WaterBlock();
+            // A flat sheet of water throws no shadow worth its cost.
+            renderer.castsShadow = false;
+            break;
+        case Kind::Rock:
+            renderer.mesh = models::RockBlock(cell.variant);
+            break;
+        case Kind::Ground:
+            renderer.mesh = models::GroundBlock(cell.variant);
+            break;
+    }
+    if (cell.plant != IslandLayout::Plant::None) {
+        AddPlant(column, cell);
+    }
+}
+
+// One burst of the firework: where it hangs (along the picture's width and
+// above the board) and its colours.
+struct Burst {
+    float across;  // world units along the picture's horizontal axis
+    float height;  // above the board
+    glm::vec3 color;
+    glm::vec3 fadeTo;
+};
+
+constexpr std::array<Burst, 6> kBursts{{
+    {-4.8f, 3.0f, {1.0f, 0.32f, 0.25f}, {1.0f, 0.85f, 0.5f}},
+    {-2.4f, 3.9f, {1.0f, 0.82f, 0.28f}, {1.0f, 1.0f, 0.85f}},
+    {0.1f, 3.3f, {1.0f, 0.55f, 0.15f}, {1.0f, 0.9f, 0.6f}},
+    {2.6f, 4.0f, {0.72f, 0.42f, 1.0f}, {0.95f, 0.85f, 1.0f}},
+    {5.0f, 3.1f, {1.0f, 0.45f, 0.85f}, {1.0f, 0.85f, 0.95f}},
+    {-1.2f, 2.5f, {1.0f, 0.95f, 0.75f}, {1.0f, 0.8f, 0.4f}},
+}};
+
+void AddBurst(SceneObject& root, const Burst& burst, int index, const glm::vec3& across) {
+    const glm::vec3 place =
+        EffectTemplates::kCameraTarget + across * burst.across + kUp * burst.height;
+    std::string name = "Burst";
+    name += std::to_string(index);
+    SceneObject& child = AddChild(root, name, place);
+    auto& particles = child.AddComponent<ParticleSystem>();
+    particles.playOnAwake = false;  // the firework decides when
+    particles.looping = false;
+    particles.burstCount = 120;
+    particles.maxParticles = 240;
+    particles.startSpeed = {2.0f, 2.4f};
+    particles.startLifetime = {1.2f, 1.7f};
+    particles.startSize = {0.3f, 0.4f};
+    particles.endSizeScale = 0.35f;
+    particles.gravityModifier = 0.08f;  // a slow droop as the sparks burn out
+    particles.shapeRadius = 0.05f;
+    particles.startColor = glm::vec4(burst.color, 1.0f);
+    particles.endColor = glm::vec4(burst.fadeTo, 0.0f);
+}
+
+}  // namespace
+
+glm::vec3 EffectTemplates::CameraOffset() {
+    // Up by the pitch and out towards -x and +z: the queue pier at x = -1
+    // becomes the board's near-left edge.
+    const float pitch = glm::radians(kCameraPitchDegrees);
+    const float yaw = glm::radians(kCameraYawDegrees);
+    return kCameraDistance * glm::vec3(-std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                       std::cos(pitch) * std::cos(yaw));
+}
+
+void EffectTemplates::Register(Engine& engine) {
+    Templates& templates = engine.GetTemplates();
+    templates.Register("Environment", &BuildEnvironment);
+    templates.Register("IsometricCamera",
+                       [&engine](SceneObject& root) { BuildCamera(engine, root); });
+    templates.Register("PostProcessing", &BuildPostProcessing);
+    templates.Register("Firework", &BuildFirework);
+    templates.Register("FrameCounter", &BuildFrameCounter);
+    templates.Register("Fog", &BuildFog);
+
+    // The clips are shared: they outlive the bank in every source that holds one.
+    auto bank = std::make_shared<SoundBank>(engine.GetConsole());
+    templates.Register("AudioManager", [&engine, bank](SceneObject& root) {
+        auto& manager = root.AddComponent<AudioManager>();
+        manager.listeningEvents = GameEvents::List(
+            engine.GetAssets(),
+            {"OnEnterButton", "OnClickContinue", "OnClickNewGame", "OnClickHighscores",
+             "OnClickSound", "OnClickBackToMenu", "OnClickSubmitCity", "OnBuildingPlaced",
+             "OnBuildingCreated", "OnBuildingMerged", "OnFireworkCreated", "OnCreateEnvironment"});
+        const std::array<std::pair<const char*, Ref<AudioSource>*>, 7> sources{{
+            {"mouseEnter", &manager.mouseEnter},
+            {"mouseClick", &manager.mouseClick},
+            {"placeBuilding", &manager.placeBuilding},
+            {"mergeBuilding", &manager.mergeBuilding},
+            {"createBuilding", &manager.createBuilding},
+            {"createEnvironment", &manager.createEnvironment},
+            {"firework", &manager.firework},
+        }};
+        for (const auto& [name, field] : sources) {
+            SceneObject& holder = AddChild(root, name, glm::vec3(0.0f));
+            auto& source = holder.AddComponent<AudioSource>();
+            source.clip = bank->Get(name);
+            *field = &source;
+        }
+    });
+}
+
+void EffectTemplates::BuildEnvironment(SceneObject& root) {
+    auto& environment = root.AddComponent<Environment>();
+    int index = 0;
+    for (const IslandLayout::Block& layout : IslandLayout::Blocks()) {
+        SceneObject& block = AddChild(root, BlockName(index++), layout.position);
+        for (const IslandLayout::Cell& cell : layout.cells) {
+            AddColumn(block, layout, cell);
+        }
+        environment.blocks.emplace_back(block);
+    }
+}
+
+void EffectTemplates::BuildCamera(Engine& engine, SceneObject& root) {
+    // The rig stands on the target, so its shake offsets are plain world units.
+    root.GetTransform().SetLocalPosition(kCameraTarget);
+    auto& rig = root.AddComponent<IsometricCamera>();
+    rig.listeningEvents = GameEvents::List(engine.GetAssets(), {"OnBuildingPlaced"});
+    const glm::vec3 offset = CameraOffset();
+    SceneObject& lens = AddChild(root, "MainCamera", offset);
+    lens.GetTransform().SetLocalRotation(glm::quatLookAt(glm::normalize(-offset), kUp));
+    auto& camera = lens.AddComponent<Camera>();
+    camera.isMain = true;
+    camera.orthographic = true;
+    camera.orthographicSize = kOrthographicSize;
+    camera.nearClip = 0.5f;
+    camera.farClip = 2.0f * kCameraDistance + 20.0f;
+}
+
+void EffectTemplates::BuildPostProcessing(SceneObject& root) {
+    auto& volume = root.AddComponent<PostProcessVolume>();
+    volume.vignetteIntensity = PostProcessing::VIGNETTE_MIN;
+    volume.vignetteColor = {0.03f, 0.06f, 0.12f};  // a deep evening blue, softer than black
+    root.AddComponent<PostProcessing>().volume = &volume;
+}
+
+void EffectTemplates::BuildFirework(SceneObject& root) {
+    root.AddComponent<Firework>();
+    // The picture's horizontal axis on the ground: the bursts spread across it.
+    const glm::vec3 toCamera = CameraOffset();
+    const glm::vec3 across =
+        glm::normalize(glm::cross(-glm::vec3(toCamera.x, 0.0f, toCamera.z), kUp));
+    int index = 0;
+    for (const Burst& burst : kBursts) {
+        AddBurst(root, burst, index++, across);
+    }
+}
+
+void EffectTemplates::BuildFrameCounter(SceneObject& root) {
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.sortOrder = 1000;  // above every screen
+    SceneObject& label = AddChild(root, "Text", glm::vec3(0.0f));
+    auto& rect = label.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {1.0f, 0.0f};  // bottom right
+    rect.anchoredPosition = {-12.0f, 8.0f};
+    rect.sizeDelta = {120.0f, 28.0f};
+    auto& text = label.AddComponent<UIText>();
+    text.text = "--";  // until the first measurement
+    text.fontSize = 18.0f;
+    text.color = {1.0f, 1.0f, 1.0f, 0.7f};
+    text.align = TextAlign::Right;
+    root.AddComponent<FrameCounter>().text = &text;
+}
+
+void EffectTemplates::BuildFog(SceneObject& root) {
+    auto& fog = root.AddComponent<Fog>();
+    fog.color = kSkyColor;
+    // Clear over the board and its near rim; the far shore and the open sea
+    // melt into the sky.
+    fog.start = kCameraDistance + 3.3f;
+    fog.end = kCameraDistance + 8.5f;
+}
+
+}  // namespace pz

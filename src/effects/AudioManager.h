@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/Entity.h"
+#include "platform/Ref.h"
+
+namespace pz {
+
+class AudioSource;
+class CloneMap;
+
+// Plays the game's sound effects in answer to events, under the player's
+// sound setting. Board sounds get a random pitch each time; every firework
+// bang plays on a short-lived object of its own, so bangs overlap.
+class AudioManager : public Entity {
+    PZ_ENTITY(AudioManager)
+
+  public:
+    // Name of each temporary firework sound object.
+    static constexpr const char* FireworkObjectName = "tmpFirework";
+    // How long such an object lives; the bang is cut off then.
+    static constexpr double FIREWORK_SOUND_LIFETIME = 2.0;
+
+    // Set in the template.
+    Ref<AudioSource> mouseEnter;
+    Ref<AudioSource> mouseClick;
+    Ref<AudioSource> placeBuilding;
+    Ref<AudioSource> mergeBuilding;
+    Ref<AudioSource> createBuilding;
+    Ref<AudioSource> createEnvironment;
+    Ref<AudioSource> firework;  // supplies the bang's clip; never played itself
+
+    void Remap(const CloneMap& map) override;
+
+  protected:
+    const HandlerTable& Handlers() const override;
+
+  private:
+    void OnEnterButton();
+    void OnClickContinue();
+    void OnClickNewGame();
+    void OnClickHighscores();
+    void OnClickSound();
+    void OnClickBackToMenu();
+    void OnClickSubmitCity();
+    void OnBuildingPlaced();
+    void OnBuildingCreated();
+    void OnBuildingMerged();
+    void OnCreateEnvironment();
+    void OnFireworkCreated();
+
+    // Draws a pitch in [min, max] and sets it (even with sound off), then plays.
+    void PlayWithPitch(const Ref<AudioSource>& audio, float min, float max);
+    // Plays only while the sound setting is on; read on every call.
+    static void Play(AudioSource* audio);
+};
+
+}  // namespace pz

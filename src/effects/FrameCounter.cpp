@@ -1,0 +1,43 @@
+#include "effects/FrameCounter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/CloneMap.h"
+#include "platform/Engine.h"
+#include "platform/UIText.h"
+
+namespace pz {
+
+namespace {
+// Frames per second shown for one frame of `frameTime` seconds, truncated.
+std::string RateText(float frameTime) {
+    // A zero-length frame would divide by zero; show the largest rate instead.
+    constexpr double kMaxRate = 1e9;
+    const double rate = frameTime > 0.0f ? std::min(1.0 / frameTime, kMaxRate) : kMaxRate;
+    return std::to_string(static_cast<std::int64_t>(rate));
+}
+}  // namespace
+
+void FrameCounter::Start() {
+    timeout = 1.0f;
+    currentTimeout = 0.0f;
+}
+
+void FrameCounter::Update() {
+    const float frameTime = GetEngine().DeltaTime();
+    if (currentTimeout >= timeout) {
+        if (UIText* label = text.Get()) {
+            label->SetText(RateText(frameTime));
+        }
+        currentTimeout = 0.0f;
+    }
+    currentTimeout += frameTime;
+}
+
+void FrameCounter::Remap(const CloneMap& map) {
+    map(text);
+}
+
+}  // namespace pz

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/Entity.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+
+namespace pz {
+
+class CloneMap;
+class PostProcessVolume;
+
+// Owns the screen's vignette: rests at VIGNETTE_MIN, with a fade up to
+// VIGNETTE_MAX and back down. A missing volume is a configuration error:
+// Init() and the fades throw std::runtime_error("vignette").
+class PostProcessing : public Entity {
+    PZ_ENTITY(PostProcessing)
+
+  public:
+    static constexpr float VIGNETTE_MIN = 0.3f;
+    static constexpr float VIGNETTE_MAX = 1.0f;
+    static constexpr float VIGNETTE_FADE_SPEED = 0.8f;  // intensity per second
+
+    // The profile that holds the vignette, set in the template.
+    Ref<PostProcessVolume> volume;
+
+    void Init() override;
+    void Remap(const CloneMap& map) override;
+
+    // Runs the fade up and ends when it does.
+    Process ShowVignette();
+    Process HideVignetteProcess();
+
+  private:
+    Process ShowVignetteProcess();
+    PostProcessVolume& Vignette() const;
+};
+
+}  // namespace pz
