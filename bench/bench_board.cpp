@@ -45,7 +45,7 @@ struct ChainBoard {
         console.StartCapture();
         GameState::Attach(&store);
         StartScene::RegisterContent(engine);
-        StartScene::Build(engine);
+        StartScene::BuildEventManager(engine);
         auto* data = engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath);
         data->gameAction = GameAction::HighscoreGame;
         data->isRunning = true;

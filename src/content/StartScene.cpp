@@ -1,6 +1,11 @@
 #include "content/StartScene.h"
 
 #include "content/BoardTemplates.h"
+#include "content/EffectTemplates.h"
+#include "content/FlowTemplates.h"
+#include "content/ScreenTemplates.h"
+#include "flow/Game.h"
+#include "flow/QuickStart.h"
 #include "content/GameEvents.h"
 #include "core/GameEventManager.h"
 #include "core/SharedGameData.h"
@@ -17,10 +22,12 @@ void StartScene::RegisterContent(Engine& engine, const std::optional<std::string
     GameEvents::Register(assets);
     assets.RegisterJson(SharedGameData::kAssetPath, &SharedGameData::FromJson);
     BoardTemplates::Register(engine);
+    EffectTemplates::Register(engine);
+    ScreenTemplates::Register(engine);
+    FlowTemplates::Register(engine);
 }
 
-void StartScene::Build(Engine& engine, const StartOptions& options) {
-    (void)options;
+GameEventManager& StartScene::BuildEventManager(Engine& engine) {
     Assets& assets = engine.GetAssets();
     SceneObject& managerObject = engine.GetScene().CreateObject("GameEventManager");
     auto& manager = managerObject.AddComponent<GameEventManager>();
@@ -43,6 +50,29 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     manager.OnFadeInScreen = event("OnFadeInScreen");
     manager.OnFadeOutScreen = event("OnFadeOutScreen");
     manager.OnShowAdditionalScore = event("OnShowAdditionalScore");
+    return manager;
+}
+
+void StartScene::Build(Engine& engine, const StartOptions& options) {
+    Assets& assets = engine.GetAssets();
+    BuildEventManager(engine);
+
+    SceneObject& gameObject = engine.GetScene().CreateObject("Game");
+    Game& game = gameObject.AddComponent<Game>();
+    game.fogTemplate = engine.GetTemplates().Find("Fog");
+    game.listeningEvents = GameEvents::List(
+        assets, {"OnNewGame", "OnContinueGame", "OnPauseGame", "OnGameOver", "OnJokerMenu",
+                 "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial", "OnTutorialClose",
+                 "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished"});
+
+    if (options.showFps) {
+        if (SceneObject* counter = engine.GetTemplates().Find("FrameCounter")) {
+            engine.GetScene().Instantiate(*counter, nullptr, false);
+        }
+    }
+    if (options.quickstart) {
+        engine.GetScene().CreateObject("QuickStart").AddComponent<QuickStart>();
+    }
 }
 
 }  // namespace pz

@@ -6,6 +6,7 @@
 namespace pz {
 
 class Engine;
+class GameEventManager;
 
 struct StartOptions {
     bool quickstart = false;  // straight into a new game, past the main menu
@@ -19,6 +20,9 @@ public:
     // `language`: the --lang choice; unset, the system locale decides.
     static void RegisterContent(Engine& engine, const std::optional<std::string>& language = {});
     static void Build(Engine& engine, const StartOptions& options = {});
+    // Only the scene object "GameEventManager" with its event references:
+    // the start of a scene without the controller (tests, tools).
+    static GameEventManager& BuildEventManager(Engine& engine);
 };
 
 }  // namespace pz

@@ -4,7 +4,13 @@
 
 #include "board/Grid.h"
 #include "board/Tile.h"
+#include "core/GameState.h"
 #include "core/SharedGameData.h"
+#include "platform/CanvasGroup.h"
+#include "ui/UI.h"
+#include "ui/UIButton.h"
+#include "ui/UIEntity.h"
+#include "platform/RectTransform.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
@@ -50,6 +56,69 @@ nlohmann::json BoardJson(Engine& engine, const Grid& grid) {
     return board;
 }
 
+template <class T>
+T* FindInScene(const Scene& scene) {
+    for (const auto& root : scene.Roots()) {
+        if (T* found = root->GetComponentInChildren<T>()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The screens in the order they were shown, by their class names.
+nlohmann::json ScreensJson(const UI& ui) {
+    nlohmann::json screens = nlohmann::json::array();
+    for (const UI::ListedScreen& listed : ui.ActiveUIEntities()) {
+        if (const UIEntity* screen = listed.screen.Get()) {
+            screens.push_back(screen->GetSceneObject().Name());
+        }
+    }
+    return screens;
+}
+
+// Whether the pointer can use an element now: every canvas group above it
+// takes input and is not fully transparent.
+bool TakesInput(const SceneObject& object) {
+    for (const SceneObject* at = &object; at != nullptr; at = at->Parent()) {
+        if (const CanvasGroup* group = at->GetComponent<CanvasGroup>()) {
+            if (!group->interactable || group->alpha <= 0.0f) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The buttons of the shown screens, with the window point a click should go to.
+void CollectButtons(const SceneObject& object, nlohmann::json& out) {
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    if (const UIButton* button = object.GetComponent<UIButton>()) {
+        if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+            const glm::vec2 centre = rect->ScreenRect().Center();
+            out.push_back({{"name", object.Name()},
+                           {"x", std::round(centre.x * 10.0) / 10.0},
+                           {"y", std::round(centre.y * 10.0) / 10.0},
+                           {"disabled", button->IsDisabled()},
+                           {"interactable", TakesInput(object)}});
+        }
+    }
+    for (const auto& child : object.Children()) {
+        CollectButtons(*child, out);
+    }
+}
+
+nlohmann::json GameStateJson() {
+    return {{"isGameSaved", GameState::IsGameSaved()},
+            {"hasSeenTutorialHint", GameState::HasSeenTutorialHint()},
+            {"isSoundEnabled", GameState::IsSoundEnabled()},
+            {"highscoreValueAvailable", GameState::HighscoreValueAvailable()},
+            {"highscoreValue", GameState::LoadHighscoreValue()},
+            {"highscoreRank", GameState::LoadHighscoreRank()}};
+}
+
 }  // namespace
 
 nlohmann::json StateDump::Build(Engine& engine) {
@@ -63,6 +132,15 @@ nlohmann::json StateDump::Build(Engine& engine) {
     }
     if (const Grid* grid = FindGrid(engine.GetScene())) {
         dump["grid"] = BoardJson(engine, *grid);
+    }
+    if (const UI* ui = FindInScene<UI>(engine.GetScene())) {
+        dump["screens"] = ScreensJson(*ui);
+        nlohmann::json buttons = nlohmann::json::array();
+        CollectButtons(ui->GetSceneObject(), buttons);
+        dump["buttons"] = buttons;
+    }
+    if (GameState::Store() != nullptr) {
+        dump["gameState"] = GameStateJson();
     }
     return dump;
 }

@@ -94,7 +94,7 @@ protected:
         Logger::SetConsole(&t.console);
         WeightedRandomizer<int>::Seed(2024);
         StartScene::RegisterContent(t.engine);
-        StartScene::Build(t.engine);
+        StartScene::BuildEventManager(t.engine);
         data = t.engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath);
         ResetSharedData();
         BuildCamera();

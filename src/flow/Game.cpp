@@ -1,0 +1,266 @@
+#include "flow/Game.h"
+
+#include "core/GameState.h"
+#include "core/SharedGameData.h"
+#include "effects/AudioManager.h"
+#include "effects/Firework.h"
+#include "effects/IsometricCamera.h"
+#include "effects/PostProcessing.h"
+#include "flow/InputListener.h"
+#include "flow/Level.h"
+#include "highscore/HighscoreManager.h"
+#include "platform/CloneMap.h"
+#include "ui/UI.h"
+#include "ui/UIGameOver.h"
+#include "ui/UIHighscoreGame.h"
+#include "ui/UIJokerMenu.h"
+#include "ui/UIMainMenu.h"
+#include "ui/UITutorial.h"
+#include "ui/UITutorialHint.h"
+
+namespace pz {
+
+namespace {
+constexpr float kGameScreenDelay = 5.0f;
+constexpr float kGameOverScreenDelay = 2.0f;
+
+// Waits for a screen change of the UI, or for nothing when there is no UI.
+template <class T>
+Process ShowScreen(UI* ui, float delay) {
+    if (ui != nullptr) {
+        co_await ui->Show<T>(delay);
+    }
+}
+template <class T>
+Process HideScreen(UI* ui, float delay) {
+    if (ui != nullptr) {
+        co_await ui->Hide<T>(delay);
+    }
+}
+}  // namespace
+
+const HandlerTable& Game::Handlers() const {
+    static const HandlerTable table = HandlerTable::Of<Game>({
+        {"OnNewGame", &Game::OnNewGame},
+        {"OnContinueGame", &Game::OnContinueGame},
+        {"OnPauseGame", &Game::OnPauseGame},
+        {"OnGameOver", &Game::OnGameOver},
+        {"OnJokerMenu", &Game::OnJokerMenu},
+        {"OnJokerMenuCancel", &Game::OnJokerMenuCancel},
+        {"OnPlaceJokerBuilding", &Game::OnPlaceJokerBuilding},
+        {"OnTutorial", &Game::OnTutorial},
+        {"OnTutorialClose", &Game::OnTutorialClose},
+        {"OnTutorialHintYes", &Game::OnTutorialHintYes},
+        {"OnTutorialHintNo", &Game::OnTutorialHintNo},
+        {"OnHighscoreGameFinished", &Game::OnHighscoreGameFinished},
+    });
+    return table;
+}
+
+void Game::Remap(const CloneMap& map) {
+    Entity::Remap(map);
+    map(isometricCamera);
+    map(postProcessing);
+    map(audioManager);
+    map(inputListener);
+    map(firework);
+    map(ui);
+    map(level);
+}
+
+void Game::Awake() {
+    // From here on the running game prints only its errors.
+    Logger::SetLogLevel(LogLevel::ERROR);
+}
+
+void Game::Start() {
+    Init();
+    StartProcess(InitProcess());
+}
+
+bool Game::IsBusy() const {
+    return sharedGameData == nullptr || sharedGameData->gameAction == GameAction::Busy;
+}
+
+void Game::SetAction(GameAction action) {
+    if (sharedGameData != nullptr) {
+        sharedGameData->gameAction = action;
+    }
+}
+
+void Game::InitEntities() {
+    isometricCamera = InstantiateEntity<IsometricCamera>();
+    postProcessing = InstantiateEntity<PostProcessing>();
+    audioManager = InstantiateEntity<AudioManager>();
+    inputListener = InstantiateEntity<InputListener>();
+    ui = InstantiateEntity<UI>();
+    level = InstantiateEntity<Level>();
+    if (SceneObject* fog = fogTemplate.Get()) {
+        InstantiateEntity(*fog);
+    }
+    GameState::Init();
+}
+
+// ---- Handlers --------------------------------------------------------------
+
+void Game::OnNewGame() {
+    if (!IsBusy()) StartProcess(LoadGameProcess(true));
+}
+
+void Game::OnContinueGame() {
+    if (!IsBusy()) StartProcess(LoadGameProcess(false));
+}
+
+void Game::OnPauseGame() {
+    if (sharedGameData == nullptr) {
+        return;
+    }
+    const GameAction action = sharedGameData->gameAction;
+    if (action == GameAction::HighscoreGame || action == GameAction::JokerMenu ||
+        action == GameAction::Tutorial) {
+        StartProcess(PauseGameProcess());
+    }
+}
+
+void Game::OnGameOver() { StartProcess(GameOverProcess()); }
+
+void Game::OnJokerMenu() {
+    if (!IsBusy()) StartProcess(ShowJokerMenuProcess());
+}
+
+void Game::OnJokerMenuCancel() {
+    if (!IsBusy()) StartProcess(HideJokerMenuProcess());
+}
+
+void Game::OnPlaceJokerBuilding() {
+    if (!IsBusy()) StartProcess(HideJokerMenuProcess());
+}
+
+void Game::OnTutorial() {
+    if (!IsBusy()) StartProcess(TutorialProcess());
+}
+
+void Game::OnTutorialClose() {
+    if (!IsBusy()) StartProcess(TutorialHideProcess());
+}
+
+void Game::OnTutorialHintYes() {
+    if (IsBusy()) return;
+    StartProcess(TutorialHintYesProcess());
+    GameState::SetHasSeenTutorialHint();
+}
+
+void Game::OnTutorialHintNo() {
+    if (IsBusy()) return;
+    StartProcess(TutorialHintNoProcess());
+    GameState::SetHasSeenTutorialHint();
+}
+
+void Game::OnHighscoreGameFinished() {
+    if (!IsBusy()) StartProcess(OnHighscoreGameFinishedProcess());
+}
+
+// ---- Processes -------------------------------------------------------------
+
+Process Game::InitProcess() {
+    SetAction(GameAction::Busy);
+    InitEntities();
+    co_await ShowScreen<UIMainMenu>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
+Process Game::LoadGameProcess(bool isNewGame) {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UIMainMenu>(ui.Get(), 0.0f);
+    if (Level* current = level.Get()) {
+        co_await current->Load(isNewGame);
+    }
+    if (GameState::HasSeenTutorialHint()) {
+        co_await ShowScreen<UIHighscoreGame>(ui.Get(), kGameScreenDelay);
+        SetAction(GameAction::HighscoreGame);
+    } else {
+        co_await ShowScreen<UITutorialHint>(ui.Get(), kGameScreenDelay);
+        SetAction(GameAction::Tutorial);
+    }
+}
+
+Process Game::PauseGameProcess() {
+    if (sharedGameData == nullptr || !sharedGameData->isGridReady) {
+        co_return;
+    }
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    if (Level* current = level.Get()) {
+        co_await current->UnloadLevelProcess();
+    }
+    co_await ShowScreen<UIMainMenu>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
+Process Game::GameOverProcess() {
+    SetAction(GameAction::Busy);
+    HighscoreManager::hasError = true;
+    HighscoreManager::UpdateHighscoreCache(sharedGameData ? sharedGameData->populationScore : 0);
+    firework = InstantiateEntity<Firework>();
+    co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    co_await ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay);
+    GameState::SetIsGameSaved(0);
+    SetAction(GameAction::GameOver);
+}
+
+Process Game::ShowJokerMenuProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    co_await ShowScreen<UIJokerMenu>(ui.Get(), 0.0f);
+    SetAction(GameAction::JokerMenu);
+}
+
+Process Game::HideJokerMenuProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UIJokerMenu>(ui.Get(), 0.0f);
+    co_await ShowScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    SetAction(GameAction::HighscoreGame);
+}
+
+Process Game::TutorialProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    co_await ShowScreen<UITutorial>(ui.Get(), 0.0f);
+    SetAction(GameAction::Tutorial);
+}
+
+Process Game::TutorialHideProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UITutorial>(ui.Get(), 0.0f);
+    co_await ShowScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    SetAction(GameAction::HighscoreGame);
+}
+
+Process Game::TutorialHintYesProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UITutorialHint>(ui.Get(), 0.0f);
+    co_await ShowScreen<UITutorial>(ui.Get(), 0.0f);
+    SetAction(GameAction::Tutorial);
+}
+
+Process Game::TutorialHintNoProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UITutorialHint>(ui.Get(), 0.0f);
+    co_await ShowScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    SetAction(GameAction::HighscoreGame);
+}
+
+Process Game::OnHighscoreGameFinishedProcess() {
+    SetAction(GameAction::Busy);
+    if (Firework* current = firework.Get()) {
+        GetEngine().GetScene().Destroy(current->GetSceneObject());
+    }
+    co_await HideScreen<UIGameOver>(ui.Get(), 0.0f);
+    if (Level* current = level.Get()) {
+        co_await current->UnloadLevelProcess();
+    }
+    co_await ShowScreen<UIMainMenu>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
+}  // namespace pz

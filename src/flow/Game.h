@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Entity.h"
+#include "core/GameAction.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+
+namespace pz {
+
+class AudioManager;
+class Firework;
+class InputListener;
+class IsometricCamera;
+class Level;
+class PostProcessing;
+class UI;
+
+// The game controller: creates the long-lived components, owns the screen
+// state and runs every move between main menu, game, joker menu, tutorial
+// and game over as a process that passes through Busy.
+class Game : public Entity {
+    PZ_ENTITY(Game)
+
+public:
+    Ref<SceneObject> fogTemplate;  // set in the scene
+    Ref<IsometricCamera> isometricCamera;
+    Ref<PostProcessing> postProcessing;
+    Ref<AudioManager> audioManager;
+    Ref<InputListener> inputListener;
+    Ref<Firework> firework;
+    Ref<UI> ui;
+    Ref<Level> level;
+
+    void Remap(const CloneMap& map) override;
+
+protected:
+    const HandlerTable& Handlers() const override;
+    void Awake() override;
+    void Start() override;
+
+    void OnNewGame();
+    void OnContinueGame();
+    void OnPauseGame();
+    void OnGameOver();
+    void OnJokerMenu();
+    void OnJokerMenuCancel();
+    void OnPlaceJokerBuilding();
+    void OnTutorial();
+    void OnTutorialClose();
+    void OnTutorialHintYes();
+    void OnTutorialHintNo();
+    void OnHighscoreGameFinished();
+
+private:
+    bool IsBusy() const;
+    void SetAction(GameAction action);
+    void InitEntities();
+
+    Process InitProcess();
+    Process LoadGameProcess(bool isNewGame);
+    Process PauseGameProcess();
+    Process GameOverProcess();
+    Process ShowJokerMenuProcess();
+    Process HideJokerMenuProcess();
+    Process TutorialProcess();
+    Process TutorialHideProcess();
+    Process TutorialHintYesProcess();
+    Process TutorialHintNoProcess();
+    Process OnHighscoreGameFinishedProcess();
+};
+
+}  // namespace pz

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/Entity.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+
+namespace pz {
+
+class Environment;
+class Grid;
+
+// One game's board and surroundings: built by Load, torn down by
+// UnloadLevelProcess. Also sets the score and joker counters for a new or
+// continued game.
+class Level : public Entity {
+    PZ_ENTITY(Level)
+
+public:
+    static constexpr double GRID_DELAY = 1.7;
+    static constexpr double UNLOAD_DELAY = 2.0;
+    static constexpr int NEW_GAME_JOKER_POINT_LIMIT = 250;
+
+    Ref<Environment> environment;
+    Ref<Grid> grid;
+
+    Process Load(bool isNewGame);
+    Process UnloadLevelProcess();
+
+    void Remap(const CloneMap& map) override;
+};
+
+}  // namespace pz

@@ -1,0 +1,118 @@
+#include "effects/Firework.h"
+#include "flow/FlowFixture.h"
+#include "ui/UI.h"
+
+namespace pz::test {
+namespace {
+
+using GameFlowTest = FlowFixture;
+
+TEST_F(GameFlowTest, StartsBusyAndIgnoresNewGameUntilTheMenuIsShown) {
+    t.Frames(1);
+    EXPECT_EQ(Action(), GameAction::Busy);
+    EXPECT_EQ(Logger::GetLogLevel(), LogLevel::ERROR);
+    Raise("OnNewGame");  // during the menu's fade-in
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    t.Seconds(2.0);
+    EXPECT_EQ(Action(), GameAction::MainMenu);
+    EXPECT_EQ(GetGame().level.Get()->grid.Get(), nullptr);
+}
+
+TEST_F(GameFlowTest, TwoNewGamesInOneFrameLoadOneLevel) {
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    Raise("OnNewGame");
+    Raise("OnNewGame");
+    t.Seconds(3.0);
+    int grids = 0;
+    for (const auto& child : GetGame().level.Get()->GetSceneObject().Children()) {
+        grids += child->GetComponent<Grid>() != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(grids, 1);
+}
+
+TEST_F(GameFlowTest, TheHintComesOnceThenGamesGoStraightIn) {
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    Raise("OnNewGame");
+    ASSERT_TRUE(RunUntilAction(GameAction::Tutorial));
+    Raise("OnTutorialHintYes");
+    EXPECT_TRUE(GameState::HasSeenTutorialHint());
+    ASSERT_TRUE(RunUntilAction(GameAction::Tutorial));
+    Raise("OnTutorialClose");
+    ASSERT_TRUE(RunUntilAction(GameAction::HighscoreGame));
+    ASSERT_TRUE(RunUntil([&] { return BoardReady(); }));
+    t.Frames(2);
+    Raise("OnPauseGame");
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    Raise("OnNewGame");
+    ASSERT_TRUE(RunUntil([&] { return Action() != GameAction::Busy; }));
+    EXPECT_EQ(Action(), GameAction::HighscoreGame);
+}
+
+TEST_F(GameFlowTest, EscapeOnlyPausesAnIdleRunningGame) {
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    Raise("OnPauseGame");
+    t.Frames(5);
+    EXPECT_EQ(Action(), GameAction::MainMenu);
+    StartNewGame();
+    // The board busy with a turn: the pause does nothing.
+    data->isGridReady = false;
+    Raise("OnPauseGame");
+    EXPECT_EQ(Action(), GameAction::HighscoreGame);
+    // In the joker menu the grid does not accept clicks: not ready either.
+    Raise("OnJokerMenu");
+    ASSERT_TRUE(RunUntilAction(GameAction::JokerMenu));
+    t.Frames(2);
+    Raise("OnPauseGame");
+    t.Frames(2);
+    EXPECT_EQ(Action(), GameAction::JokerMenu);
+    Raise("OnJokerMenuCancel");
+    ASSERT_TRUE(RunUntilAction(GameAction::HighscoreGame));
+    t.Frames(2);
+    t.engine.GetInput().PressKey("Escape");
+    t.Frames(1);
+    EXPECT_EQ(Action(), GameAction::Busy);
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    EXPECT_EQ(GetGrid(), nullptr);
+    EXPECT_TRUE(GameState::IsGameSaved());
+}
+
+TEST_F(GameFlowTest, GameOverRecordsTheScoreAndLeavingRemovesTheFireworkFirst) {
+    StartNewGame();
+    data->populationScore = 4321;
+    Raise("OnGameOver");
+    EXPECT_EQ(Action(), GameAction::Busy);
+    EXPECT_EQ(GameState::LoadHighscoreValue(), 4321);
+    ASSERT_NE(GetGame().firework.Get(), nullptr);
+    ASSERT_TRUE(RunUntilAction(GameAction::GameOver));
+    EXPECT_FALSE(GameState::IsGameSaved());
+    Raise("OnHighscoreGameFinished");
+    t.Frames(1);
+    EXPECT_EQ(GetGame().firework.Get(), nullptr);
+    EXPECT_NE(GetGrid(), nullptr);  // the level goes only after its fall-away
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    EXPECT_EQ(GetGrid(), nullptr);
+    EXPECT_FALSE(GameState::IsGameSaved());
+}
+
+TEST_F(GameFlowTest, GameOverDuringTheJokerAnimationStillEnds) {
+    StartNewGame();
+    Raise("OnGetNewJoker");  // the in-game display's sequence sets Busy for a while
+    Raise("OnGameOver");
+    ASSERT_TRUE(RunUntilAction(GameAction::GameOver));
+    t.Seconds(5.0);
+    EXPECT_EQ(Action(), GameAction::GameOver);
+}
+
+TEST_F(GameFlowTest, ObjectCountReturnsToItsBaselineInTheMenu) {
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    t.Seconds(1.0);
+    const std::size_t baseline = t.GetScene().LiveObjectCount();
+    StartNewGame();
+    Raise("OnPauseGame");
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    t.Seconds(3.0);
+    EXPECT_EQ(t.GetScene().LiveObjectCount(), baseline);
+}
+
+}  // namespace
+}  // namespace pz::test

@@ -1,0 +1,138 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "support/GameProcess.h"
+#include "support/XvfbSession.h"
+
+namespace pz::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string Shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+    return output;
+}
+
+// The real game in its window on a private X server, played with real X
+// input from xdotool: into a game through the menu, one placement, and
+// Escape back to the menu.
+class GuiPlayTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string window;
+
+    void SetUp() override {
+        std::string error;
+        if (SharedDisplay(error) == nullptr) {
+            GTEST_SKIP() << "no display: " << error;
+        }
+        dir = fs::temp_directory_path() / ("plazora-gui-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Action(const json& s) { return s["sharedGameData"]["gameAction"]; }
+
+    json WaitFor(GameProcess& game, const std::function<bool(const json&)>& done) {
+        json state;
+        for (int i = 0; i < 120; ++i) {
+            auto dump = game.Dump();
+            if (!dump) {
+                ADD_FAILURE() << "the game stopped answering:\n" << game.Errors();
+                return json::object();
+            }
+            state = *dump;
+            if (done(state)) return state;
+            game.Send("wait 0.25");
+        }
+        ADD_FAILURE() << "timed out; last state: " << state.dump();
+        return state;
+    }
+
+    // A real press and release at a window point, a few frames apart.
+    void Click(GameProcess& game, double x, double y) {
+        Shell("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(x)) + " " +
+            std::to_string(static_cast<int>(y)) + " mousedown 1");
+        game.Send("frames 3");
+        Shell("xdotool mouseup 1");
+        game.Send("frames 3");
+    }
+
+    void ClickButton(GameProcess& game, const json& state, const std::string& name) {
+        for (const auto& button : state["buttons"]) {
+            if (button["name"] == name) {
+                Click(game, button["x"].get<double>(), button["y"].get<double>());
+                return;
+            }
+        }
+        ADD_FAILURE() << name << " is not shown: " << state["buttons"].dump();
+    }
+
+    static bool HasButton(const json& s, const std::string& name) {
+        if (!s.contains("buttons")) return false;
+        for (const auto& b : s["buttons"]) {
+            if (b["name"] == name && !b["disabled"].get<bool>() && b["interactable"].get<bool>()) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
+    // A coarse frame time keeps the software-rendered frames few.
+    GameProcess game(dir / "data", {"--size", "800x500", "--seed", "3", "--frame-time", "0.25"}, false);
+    json state = WaitFor(game, [](const json& s) {
+        return Action(s) == "MainMenu" && HasButton(s, "NewGameButton");
+    });
+    window = Shell("xdotool search --sync --name '^Plazora$' | head -1");
+    ASSERT_FALSE(window.empty()) << "no window titled Plazora";
+    ClickButton(game, state, "NewGameButton");
+    state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
+    ClickButton(game, state, "HintNoButton");
+    state = WaitFor(game, [](const json& s) {
+        return Action(s) == "HighscoreGame" && s.contains("grid") && s["grid"]["isNextTileReady"].get<bool>() &&
+               s["grid"]["isInitialized"].get<bool>();
+    });
+    int free = -1;
+    for (int i = 0; i < 25 && free < 0; ++i) {
+        if (state["grid"]["tiles"][i] == -1) free = i;
+    }
+    ASSERT_GE(free, 0);
+    const auto& point = state["grid"]["tileScreenPoints"][free];
+    const int population = state["sharedGameData"]["populationScore"];
+    Click(game, point[0].get<double>(), point[1].get<double>());
+    state = WaitFor(game, [&](const json& s) { return s["grid"]["tiles"][free] != -1; });
+    EXPECT_GT(state["sharedGameData"]["populationScore"].get<int>(), population);
+
+    state = WaitFor(game, [](const json& s) {
+        return s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isMergeProcessComplete"].get<bool>();
+    });
+    game.Send("frames 3");
+    Shell("xdotool key --window " + window + " Escape");
+    game.Send("frames 3");
+    state = WaitFor(game, [](const json& s) { return Action(s) == "MainMenu"; });
+    EXPECT_TRUE(state["gameState"]["isGameSaved"].get<bool>());
+    game.Send("screenshot " + (dir / "menu.png").string());
+    game.Send("quit");
+    EXPECT_EQ(game.Finish(), 0);
+    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+}
+
+}  // namespace
+}  // namespace pz::test

@@ -1,0 +1,356 @@
+#include "flow/KeyboardCursor.h"
+
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "board/BoardFixture.h"
+#include "content/EffectTemplates.h"
+#include "flow/FlowFixture.h"
+#include "platform/Canvas.h"
+#include "platform/PointerEventTrigger.h"
+#include "platform/RectTransform.h"
+#include "platform/UIImage.h"
+#include "platform/UiSystem.h"
+
+namespace pz::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+glm::vec2 Arrow(const std::string& key) {
+    if (key == "Up" || key == "W") {
+        return {0.0f, -1.0f};
+    }
+    if (key == "Down" || key == "S") {
+        return {0.0f, 1.0f};
+    }
+    if (key == "Left" || key == "A") {
+        return {-1.0f, 0.0f};
+    }
+    return {1.0f, 0.0f};
+}
+
+int Distance(glm::ivec2 a, glm::ivec2 b) {
+    return glm::abs(a.x - b.x) + glm::abs(a.y - b.y);
+}
+
+// Shows the cursor, then takes it to `target` with the arrow keys, each
+// pressed where the cursor's own mapping brings it closer.
+void DriveTo(TestEngine& t, const KeyboardCursor& cursor, glm::ivec2 target) {
+    Input& input = t.engine.GetInput();
+    input.PressKey("Up");  // shows it, or steps
+    t.Frames(1);
+    for (int i = 0; i < 5 && cursor.Cell() != target; ++i) {
+        for (const char* key : {"Up", "Down", "Left", "Right"}) {
+            const glm::ivec2 step = KeyboardCursor::StepFor(Camera::Main(t.GetScene()), Arrow(key));
+            if (Distance(cursor.Cell() + step, target) < Distance(cursor.Cell(), target)) {
+                input.PressKey(key);
+                t.Frames(1);
+            }
+        }
+    }
+    ASSERT_EQ(cursor.Cell(), target);
+}
+
+// Records, for every frame whose updates see a press, what the interface said
+// was under the pointer.
+class PressProbe : public Component {
+    PZ_COMPONENT(PressProbe)
+
+public:
+    Log seen;
+    void Update() override {
+        if (GetEngine().GetInput().PointerWentDown()) {
+            const SceneObject* over = GetEngine().GetUi().PointerOverUi();
+            seen.push_back(over != nullptr ? over->Name() : "world");
+        }
+    }
+};
+
+// A restored empty board with the cursor made after it, so the grid's
+// update comes first in the scene: the click must still reach it.
+class KeyboardCursorTest : public BoardFixture {
+protected:
+    KeyboardCursor* cursor = nullptr;
+    Log uiLog;
+
+    void SetUp() override {
+        BoardFixture::SetUp();
+        // The board alone: the game controller of the start scene would
+        // start its own flow and board.
+        if (SceneObject* controller = t.GetScene().Find("Game")) {
+            controller->SetActive(false);
+        }
+        RestoredGrid(EmptyBoard(), {2, 1, 0});
+        cursor = &KeyboardCursor::Create(t.engine);
+        t.Frames(1);
+    }
+
+    void Key(const std::string& name, bool shift = false) {
+        Input& input = t.engine.GetInput();
+        input.PressKey(name);
+        input.SetShiftHeld(shift);
+        t.Frames(1);
+        input.SetShiftHeld(false);
+    }
+    void MoveMouse(glm::vec2 to) {
+        t.engine.GetInput().MovePointer(to);
+        t.Frames(1);
+    }
+    void CursorTo(glm::ivec2 target) { DriveTo(t, *cursor, target); }
+    // The click after the key: pressed on the next frame, released on the one after.
+    bool WaitForTurn() {
+        t.Frames(2);
+        for (int i = 0; i < 3000 && !TurnFinished(); ++i) {
+            t.Frames(1);
+        }
+        return TurnFinished();
+    }
+    glm::vec3 OutlinePosition() const {
+        return cursor->outline->GetSceneObject().GetTransform().WorldPosition();
+    }
+    // A button of the in-game display in the top left corner, away from the board.
+    SceneObject& UiButton(const std::string& name, glm::vec2 topLeft) {
+        SceneObject* canvasObject = t.GetScene().Find("canvas");
+        if (canvasObject == nullptr) {
+            canvasObject = &t.GetScene().CreateObject("canvas");
+            canvasObject->AddComponent<Canvas>();
+        }
+        SceneObject& button = t.GetScene().CreateObject(name, canvasObject);
+        RectTransform& rect = button.AddComponent<RectTransform>();
+        rect.anchorMin = rect.anchorMax = rect.pivot = glm::vec2(0.0f);
+        rect.anchoredPosition = {topLeft.x, 720.0f - topLeft.y - 60.0f};
+        rect.sizeDelta = {120.0f, 60.0f};
+        button.AddComponent<UIImage>();
+        auto& trigger = button.AddComponent<PointerEventTrigger>();
+        trigger.onPointerDown = [this, name] { uiLog.push_back(name + ".down"); };
+        trigger.onPointerUp = [this, name] { uiLog.push_back(name + ".up"); };
+        trigger.onPointerClick = [this, name] { uiLog.push_back(name + ".click"); };
+        return button;
+    }
+};
+
+TEST_F(KeyboardCursorTest, TheFirstKeyShowsTheCursorWhereItIs) {
+    EXPECT_FALSE(cursor->IsShown());
+    Key("D");
+    EXPECT_TRUE(cursor->IsShown());
+    EXPECT_EQ(cursor->Cell(), glm::ivec2(2, 2));
+    const glm::vec3 top = grid->TileAt(2, 2)->GetTransform().WorldPosition();
+    EXPECT_NEAR(OutlinePosition().x, top.x, 1e-5f);
+    EXPECT_NEAR(OutlinePosition().z, top.z, 1e-5f);
+    EXPECT_NEAR(OutlinePosition().y, 0.01f, 1e-4f) << "just above the tile top";
+}
+
+TEST_F(KeyboardCursorTest, EachKeyStepsTheWayItPointsOnScreen) {
+    Key("Up");
+    const Camera* camera = Camera::Main(t.GetScene());
+    for (const char* key : {"Up", "W", "Down", "S", "Left", "A", "Right", "D"}) {
+        SCOPED_TRACE(key);
+        const glm::ivec2 before = cursor->Cell();
+        const glm::vec3 from = camera->WorldToScreenPoint(OutlinePosition());
+        Key(key);
+        ASSERT_EQ(glm::abs(cursor->Cell().x - before.x) + glm::abs(cursor->Cell().y - before.y), 1);
+        const glm::vec3 to = camera->WorldToScreenPoint(OutlinePosition());
+        const glm::vec2 moved{to.x - from.x, to.y - from.y};
+        // The grid's axes lie on the screen's diagonals, flattened by the
+        // camera's pitch: a step is never straight along an arrow.
+        EXPECT_GT(glm::dot(glm::normalize(moved), Arrow(key)), 0.3f);
+        if (std::string(key) == "Up" || std::string(key) == "W") {
+            EXPECT_GT(to.z, from.z) << "Up goes away from the viewer";
+        }
+    }
+}
+
+TEST_F(KeyboardCursorTest, TheCursorStopsAtTheEdges) {
+    for (const char* key : {"Up", "Down", "Left", "Right"}) {
+        SCOPED_TRACE(key);
+        Key(key);
+        for (int i = 0; i < 7; ++i) {
+            Key(key);
+        }
+        const glm::ivec2 cell = cursor->Cell();
+        EXPECT_NE(grid->TileAt(cell.x, cell.y), nullptr);
+        const glm::ivec2 step = KeyboardCursor::StepFor(Camera::Main(t.GetScene()), Arrow(key));
+        const glm::ivec2 beyond = cell + step;
+        EXPECT_EQ(grid->TileAt(beyond.x, beyond.y), nullptr) << "stopped short of the edge";
+        EXPECT_TRUE(cursor->IsShown());
+    }
+}
+
+TEST(KeyboardCursorMapping, InTheGamesViewUpRunsAlongPlusX) {
+    TestEngine t;
+    SceneObject& lens = t.GetScene().CreateObject("lens");
+    const glm::vec3 offset = EffectTemplates::CameraOffset();
+    lens.GetTransform().SetLocalPosition(EffectTemplates::kCameraTarget + offset);
+    lens.GetTransform().SetLocalRotation(
+        glm::quatLookAt(glm::normalize(-offset), glm::vec3(0.0f, 1.0f, 0.0f)));
+    Camera& camera = lens.AddComponent<Camera>();
+    camera.orthographicSize = EffectTemplates::kOrthographicSize;
+    struct Case {
+        glm::vec2 arrow;
+        glm::ivec2 step;
+    };
+    const std::vector<Case> cases{
+        {{0, -1}, {1, 0}}, {{1, 0}, {0, 1}}, {{0, 1}, {-1, 0}}, {{-1, 0}, {0, -1}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyboardCursor::StepFor(&camera, c.arrow), c.step);
+        EXPECT_EQ(KeyboardCursor::StepFor(nullptr, c.arrow), c.step) << "the fallback agrees";
+    }
+}
+
+TEST_F(KeyboardCursorTest, EnterSpaceAndKeypadEnterPlaceThroughTheRayCast) {
+    struct Case {
+        const char* key;
+        glm::ivec2 cell;
+        int type;  // the queue's head then
+    };
+    for (const Case& c :
+         {Case{"Return", {0, 4}, 2}, Case{"Space", {4, 0}, 1}, Case{"Keypad Enter", {3, 3}, 0}}) {
+        SCOPED_TRACE(c.key);
+        CursorTo(c.cell);
+        const std::vector<int> before = BoardTypes();
+        Key(c.key);
+        ASSERT_TRUE(WaitForTurn());
+        std::vector<int> expected = before;
+        expected[Index(c.cell.x, c.cell.y)] = c.type;
+        EXPECT_EQ(BoardTypes(), expected);
+        const glm::vec2 pointer = t.engine.GetInput().PointerPosition();
+        const glm::vec2 tile = TileScreenPoint(c.cell.x, c.cell.y);
+        EXPECT_NEAR(pointer.x, tile.x, 0.5f);
+        EXPECT_NEAR(pointer.y, tile.y, 0.5f);
+        EXPECT_FALSE(t.engine.GetInput().PointerHeld()) << "the press was released";
+        EXPECT_TRUE(cursor->IsShown()) << "our own pointer move keeps keyboard mode";
+    }
+}
+
+TEST_F(KeyboardCursorTest, TheClickIsPressedOnceOverTheTileNotWhereTheMouseWas) {
+    PressProbe& probe = t.GetScene().CreateObject("probe").AddComponent<PressProbe>();
+    UiButton("pause", {10, 10});
+    MoveMouse({40, 30});  // the mouse rests on a button
+    Key("Up");
+    Key("Return");
+    t.Frames(3);
+    EXPECT_EQ(probe.seen, (Log{"world"}));
+    EXPECT_TRUE(uiLog.empty()) << "the button under the old pointer got nothing";
+    ASSERT_TRUE(WaitForTurn());
+    EXPECT_NE(grid->TileAt(cursor->Cell().x, cursor->Cell().y)->GetBlockType(), -1);
+}
+
+TEST_F(KeyboardCursorTest, ThePointerTakesOverUntilTheNextCursorKey) {
+    CursorTo({1, 1});
+    MoveMouse({5, 5});
+    EXPECT_FALSE(cursor->IsShown());
+    EXPECT_FALSE(cursor->IsKeyboardMode());
+    const std::vector<int> before = BoardTypes();
+    Key("Return");  // shows the cursor again, places nothing
+    t.Frames(30);
+    EXPECT_EQ(BoardTypes(), before);
+    EXPECT_TRUE(cursor->IsShown());
+    EXPECT_EQ(cursor->Cell(), glm::ivec2(1, 1));
+}
+
+TEST_F(KeyboardCursorTest, AMouseMoveBetweenKeyAndPressCancelsThePlacement) {
+    CursorTo({1, 1});
+    const std::vector<int> before = BoardTypes();
+    Key("Return");
+    MoveMouse({5, 5});
+    t.Frames(30);
+    EXPECT_EQ(BoardTypes(), before);
+    EXPECT_FALSE(t.engine.GetInput().PointerHeld());
+}
+
+TEST_F(KeyboardCursorTest, OutsideTheGameTheKeysBelongToTheInterface) {
+    UiButton("first", {10, 10});
+    UiButton("second", {10, 100});
+    t.Frames(1);
+    for (const GameAction action :
+         {GameAction::MainMenu, GameAction::GameOver, GameAction::JokerMenu, GameAction::Tutorial,
+          GameAction::Busy}) {
+        SCOPED_TRACE(GameActionName(action));
+        data->gameAction = action;
+        t.engine.GetUi().ClearFocus();
+        t.Frames(1);  // the cursor hands the arrows back
+        const std::vector<int> before = BoardTypes();
+        for (const char* key : {"W", "D", "Down", "Right"}) {
+            Key(key);
+        }
+        Key("Return");
+        t.Frames(30);
+        EXPECT_FALSE(cursor->IsShown());
+        EXPECT_EQ(cursor->Cell(), glm::ivec2(2, 2));
+        EXPECT_EQ(BoardTypes(), before);
+        EXPECT_EQ(t.engine.GetUi().FocusedObject()->Name(), "second") << "Down, Right: on, on";
+        EXPECT_EQ(uiLog, (Log{"second.down", "second.up", "second.click"}));
+        uiLog.clear();
+    }
+}
+
+TEST_F(KeyboardCursorTest, InTheGameTabFocusesTheDisplayAndArrowsGoBackToTheBoard) {
+    UiButton("pause", {10, 10});
+    t.Frames(1);
+    Key("Down");  // the board has the arrows: the cursor shows, the interface stays put
+    EXPECT_FALSE(t.engine.GetUi().HasFocus());
+    EXPECT_TRUE(cursor->IsShown());
+
+    Key("Tab");
+    ASSERT_TRUE(t.engine.GetUi().HasFocus());
+    const std::vector<int> before = BoardTypes();
+    Key("Return");
+    t.Frames(30);
+    EXPECT_EQ(uiLog, (Log{"pause.down", "pause.up", "pause.click"}));
+    EXPECT_EQ(BoardTypes(), before) << "the focused button took the key";
+
+    Key("Left");
+    EXPECT_FALSE(t.engine.GetUi().HasFocus()) << "moving the cursor clears the focus";
+    Key("Space");
+    ASSERT_TRUE(WaitForTurn());
+    EXPECT_NE(grid->TileAt(cursor->Cell().x, cursor->Cell().y)->GetBlockType(), -1);
+    EXPECT_EQ(uiLog.size(), 3u);
+}
+
+TEST_F(KeyboardCursorTest, SwitchedOffItHandsTheArrowsBackToTheInterface) {
+    UiButton("pause", {10, 10});
+    Key("Up");
+    ASSERT_TRUE(cursor->IsShown());
+    cursor->SetEnabled(false);
+    Key("Down");
+    EXPECT_FALSE(cursor->IsShown());
+    EXPECT_EQ(cursor->Cell(), glm::ivec2(2, 2));
+    EXPECT_TRUE(t.engine.GetUi().HasFocus()) << "Down moved the interface's focus";
+}
+
+TEST_F(KeyboardCursorTest, WithoutABoardTheCursorStaysHidden) {
+    t.GetScene().Destroy(grid->GetSceneObject());
+    t.Frames(1);
+    Key("Up");
+    Key("Return");
+    t.Frames(3);
+    EXPECT_FALSE(cursor->IsShown());
+    EXPECT_FALSE(t.engine.GetInput().PointerHeld());
+}
+
+// The whole start scene: the level's own board and the game's input listener.
+class KeyboardCursorInTheGame : public FlowFixture {};
+
+TEST_F(KeyboardCursorInTheGame, ArrowsAndReturnPlaceOnTheLevelsBoard) {
+    KeyboardCursor& cursor = KeyboardCursor::Create(t.engine);
+    StartNewGame();
+    Grid* grid = GetGrid();
+    ASSERT_NE(grid, nullptr);
+    glm::ivec2 cell{-1, -1};
+    for (const Ref<Tile>& tile : grid->Tiles()) {
+        if (tile.Get() != nullptr && tile.Get()->GetBlockType() == -1) {
+            cell = {tile.Get()->x, tile.Get()->y};  // the last free tile
+        }
+    }
+    DriveTo(t, cursor, cell);
+    ASSERT_TRUE(cursor.IsShown());
+    t.engine.GetInput().PressKey("Return");
+    ASSERT_TRUE(RunUntil([&] { return grid->TileAt(cell.x, cell.y)->GetBlockType() != -1; }, 5.0));
+    EXPECT_EQ(Action(), GameAction::HighscoreGame);
+}
+
+}  // namespace
+}  // namespace pz::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace pz::test {
+
+// The real game binary, headless, driven line by line through its script on
+// standard input: the test sends a command, and after each `dump` reads the
+// state line the game printed. Standard error goes to a file for checks.
+class GameProcess {
+public:
+    // `headless` false opens the real window (on the DISPLAY of the test).
+    GameProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs = {},
+                bool headless = true);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    void Send(const std::string& line);
+    // Sends `dump` and returns the state it printed; nullopt if the game
+    // ended or printed something that is not JSON.
+    std::optional<nlohmann::json> Dump();
+    // Closes the script and waits for the exit code.
+    int Finish();
+    // Kills the game at once, as a crash or a power cut would.
+    void Kill();
+    std::string Errors() const;
+
+private:
+    pid_t pid_ = -1;
+    FILE* toGame_ = nullptr;
+    FILE* fromGame_ = nullptr;
+    std::filesystem::path errFile_;
+};
+
+}  // namespace pz::test
