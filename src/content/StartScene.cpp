@@ -5,6 +5,7 @@
 #include "content/FlowTemplates.h"
 #include "content/ScreenTemplates.h"
 #include "flow/Game.h"
+#include "flow/KeyboardCursor.h"
 #include "flow/QuickStart.h"
 #include "content/GameEvents.h"
 #include "core/GameEventManager.h"
@@ -70,6 +71,7 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
             engine.GetScene().Instantiate(*counter, nullptr, false);
         }
     }
+    KeyboardCursor::Create(engine);
     if (options.quickstart) {
         engine.GetScene().CreateObject("QuickStart").AddComponent<QuickStart>();
     }

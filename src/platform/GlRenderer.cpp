@@ -140,8 +140,8 @@ in vec3 vWorld;
 uniform int uShape;
 uniform vec4 uColor;
 uniform vec2 uSize;      // the quad's size in its own units (pixels or metres)
-uniform float uCorner;   // RoundedRect radius, same units
-uniform float uLine;     // Ring and Frame width, fraction of the shorter side
+uniform float uCorner;   // RoundedRect and RoundedFrame radius, same units
+uniform float uLine;     // Ring and frame width, fraction of the shorter side
 uniform sampler2D uImage;
 uniform int uFill;
 uniform float uFillAmount;
@@ -206,6 +206,11 @@ void main() {
     } else if (uShape == 5) {   // Frame
         float w = uLine * shorter;
         coverage = Inside(-BoxDistance(p, halfSize - w, 0.0));
+    } else if (uShape == 7) {   // RoundedFrame
+        float r = min(uCorner > 0.0 ? uCorner : 0.2 * shorter, 0.5 * shorter);
+        float w = uLine * shorter;
+        coverage = Inside(BoxDistance(p, halfSize, r)) *
+                   Inside(-BoxDistance(p, halfSize - w, max(r - w, 0.0)));
     } else if (uShape == 6) {   // Image
         color *= texture(uImage, vUv);
     }
@@ -530,6 +535,8 @@ int ShapeCode(SpriteShape shape) {
             return 4;
         case SpriteShape::Frame:
             return 5;
+        case SpriteShape::RoundedFrame:
+            return 7;
         case SpriteShape::Image:
             return 6;
     }

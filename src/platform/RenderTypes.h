@@ -38,6 +38,7 @@ enum class SpriteShape : std::uint8_t {
     Ring,         // circle outline
     RoundedRect,  // rounded rectangle (buttons, panels)
     Frame,        // square outline (tile borders, board border)
+    RoundedFrame, // rounded rectangle outline, corners as RoundedRect (keyboard focus)
     Image,        // `image` holds the picture
 };
 
@@ -45,7 +46,7 @@ struct Sprite {
     SpriteShape shape = SpriteShape::Rectangle;
     std::shared_ptr<const Image> image;  // for SpriteShape::Image
     std::string path;                    // asset path it came from, if any
-    float lineWidth = 0.1f;  // Ring and Frame: line width as a fraction of the shorter side
+    float lineWidth = 0.1f;  // Ring and the frames: line width as a fraction of the shorter side
 };
 
 // One lit mesh in the world.
@@ -91,7 +92,8 @@ struct UiImageDraw {
     // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial360 (clockwise):
     // 0 top, 1 right, 2 bottom, 3 left
     int fillOrigin = 0;
-    float cornerRadius = 0.0f;  // pixels, for RoundedRect; 0 means a fifth of the shorter side
+    // Pixels, for RoundedRect and RoundedFrame; 0 means a fifth of the shorter side.
+    float cornerRadius = 0.0f;
 };
 
 struct UiTextDraw {

@@ -49,12 +49,28 @@ void AddGraphic(const Graphic& graphic, const Graphic*& first, Parts& parts) {
     }
 }
 
+PointerEventTrigger* OwnTrigger(const SceneObject& object) {
+    for (PointerEventTrigger* trigger : object.GetComponents<PointerEventTrigger>()) {
+        if (trigger->IsEnabled()) {
+            return trigger;
+        }
+    }
+    return nullptr;
+}
+
+bool IsWithin(const SceneObject* object, const SceneObject* ancestor) {
+    for (const SceneObject* o = object; o != nullptr; o = o->Parent()) {
+        if (o == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 PointerEventTrigger* NearestTrigger(SceneObject* object) {
     for (SceneObject* o = object; o != nullptr; o = o->Parent()) {
-        for (PointerEventTrigger* trigger : o->GetComponents<PointerEventTrigger>()) {
-            if (trigger->IsEnabled()) {
-                return trigger;
-            }
+        if (PointerEventTrigger* trigger = OwnTrigger(*o)) {
+            return trigger;
         }
     }
     return nullptr;
@@ -227,6 +243,75 @@ void UiSystem::DispatchPointerEvents(Engine& engine) {
             Release();
         }
     }
+    DispatchFocus(engine);
+}
+
+void UiSystem::DispatchFocus(Engine& engine) {
+    const Input& input = engine.GetInput();
+    focus_.BeginFrame(input);
+    if (!focus_.WantsTargets(input)) {
+        return;
+    }
+    // Collected again: the pointer callbacks above may have reshaped the scene.
+    CollectElements(engine, scratch_);
+    std::vector<UiFocus::Target> targets = FocusTargets(scratch_);
+    scratch_.clear();
+    focus_.Update(input, std::move(targets));
+}
+
+std::vector<UiFocus::Target> UiSystem::FocusTargets(const std::vector<Element>& elements) {
+    std::vector<UiFocus::Target> targets;
+    for (const Element& element : elements) {
+        if (!(element.alpha > 0.0f) || !element.interactable) {
+            continue;
+        }
+        PointerEventTrigger* trigger = OwnTrigger(*element.object);
+        if (trigger == nullptr) {
+            continue;
+        }
+        // Focusable only where a click would land: covered or see-through
+        // to the pointer, it is out of reach for the keyboard too.
+        const Rect rect = element.placement.ScreenRect(element.space);
+        const Element* hit = Hit(elements, rect.Center());
+        if (hit == nullptr || !hit->interactable || NearestTrigger(hit->object) != trigger) {
+            continue;
+        }
+        targets.push_back(UiFocus::Target{trigger, rect.Center(), rect.size});
+    }
+    return targets;
+}
+
+SceneObject* UiSystem::FocusedObject() const {
+    const PointerEventTrigger* trigger = focus_.Focused();
+    return trigger != nullptr ? &trigger->GetSceneObject() : nullptr;
+}
+
+UiDraw UiSystem::FocusRing(const Element& element) {
+    const Canvas::Space& space = element.space;
+    const Rect rect = element.placement.ScreenRect(space);
+    const glm::vec2 scale = element.placement.Scale();
+    const float padding = kFocusPadding * space.scale;
+    UiDraw draw;
+    draw.kind = UiDraw::Kind::Image;
+    UiImageDraw& ring = draw.image;
+    ring.topLeft = rect.position - glm::vec2(padding);
+    ring.size = rect.size + glm::vec2(2.0f * padding);
+    ring.rotation = element.placement.Rotation();
+    ring.color = kFocusColor;
+    ring.color.a *= element.alpha;
+    ring.sprite.shape = SpriteShape::RoundedFrame;
+    const float shorter = std::max(std::min(ring.size.x, ring.size.y), 1.0f);
+    ring.sprite.lineWidth = std::min(kFocusLine * space.scale / shorter, 0.5f);
+    // Around a rounded button the ring keeps the button's curve.
+    float inner = 0.1f * std::min(rect.size.x, rect.size.y);
+    if (const UIImage* image = element.image;
+        image != nullptr && image->sprite.shape == SpriteShape::RoundedRect) {
+        inner = image->cornerRadius > 0.0f
+                    ? image->cornerRadius * space.scale * std::min(scale.x, scale.y)
+                    : 0.2f * std::min(rect.size.x, rect.size.y);
+    }
+    ring.cornerRadius = inner + padding;
+    return draw;
 }
 
 void UiSystem::Press(PointerEventTrigger* target) {
@@ -284,9 +369,21 @@ std::vector<UiDraw> UiSystem::BuildDrawList(Engine& engine) const {
     std::vector<Element> elements;
     CollectElements(engine, elements);
     std::vector<UiDraw> draws;
-    draws.reserve(elements.size());
+    draws.reserve(elements.size() + 1);
+    const SceneObject* focused = FocusedObject();
+    const Element* ringFor = nullptr;  // the ring waits for the end of the focused subtree
     for (const Element& element : elements) {
+        if (ringFor != nullptr && !IsWithin(element.object, focused)) {
+            draws.push_back(FocusRing(*ringFor));
+            ringFor = nullptr;
+        }
         AddDraws(element, draws);
+        if (focused != nullptr && element.object == focused && element.alpha > 0.0f) {
+            ringFor = &element;
+        }
+    }
+    if (ringFor != nullptr) {
+        draws.push_back(FocusRing(*ringFor));
     }
     return draws;
 }

@@ -8,6 +8,7 @@
 #include "platform/RectTransform.h"
 #include "platform/Ref.h"
 #include "platform/RenderTypes.h"
+#include "platform/UiFocus.h"
 
 namespace pz {
 
@@ -30,6 +31,12 @@ class UIText;
 // up the tree gets the events unless a group above it is not interactable.
 // Inactive objects and disabled components neither draw nor take the pointer;
 // transparency stops drawing, not raycasts.
+//
+// Keyboard focus (see UiFocus) goes to the elements a click could reach: an
+// enabled trigger on an element with alpha > 0 in an interactable group
+// chain whose centre is not covered by anything else. The dispatch follows
+// the focus keys after the pointer events; the focused element's draws, its
+// subtree included, are followed by a rounded gold ring around it.
 class UiSystem {
 public:
     UiSystem() = default;
@@ -45,6 +52,18 @@ public:
     SceneObject* PointerOverUi() const { return over_.Get(); }
     // The same test at any window point, against the interface as it is now.
     SceneObject* Raycast(Engine& engine, const glm::vec2& windowPoint) const;
+
+    // Off while the game gives the arrow keys to something else; Tab still works.
+    void SetArrowNavigation(bool on) { focus_.SetArrowNavigation(on); }
+    bool HasFocus() const { return focus_.HasFocus(); }
+    void ClearFocus() { focus_.Clear(); }
+    // The object of the focused element's trigger, or null.
+    SceneObject* FocusedObject() const;
+
+    // The ring's look, in reference units of the element's canvas.
+    static constexpr float kFocusPadding = 6.0f;
+    static constexpr float kFocusLine = 3.0f;
+    static constexpr glm::vec4 kFocusColor{1.0f, 0.85f, 0.42f, 1.0f};
 
 private:
     // One interface object as this frame sees it, in draw order.
@@ -81,10 +100,15 @@ private:
     void Press(PointerEventTrigger* target);
     void Release();
 
+    void DispatchFocus(Engine& engine);
+    static std::vector<UiFocus::Target> FocusTargets(const std::vector<Element>& elements);
+    static UiDraw FocusRing(const Element& element);
+
     Ref<SceneObject> over_;
     Ref<PointerEventTrigger> hovered_;
     Ref<PointerEventTrigger> pressed_;
     std::vector<Element> scratch_;
+    UiFocus focus_;
 };
 
 }  // namespace pz

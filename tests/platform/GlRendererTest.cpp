@@ -308,6 +308,10 @@ TEST_F(GuiRenderer, DrawsEachProceduralShape) {
          SpriteShape::Frame,
          {{0.04f, 0.5f}, {0.5f, 0.96f}, {0.03f, 0.03f}},
          {{0.5f, 0.5f}, {0.3f, 0.3f}}},
+        {"RoundedFrame",
+         SpriteShape::RoundedFrame,
+         {{0.04f, 0.5f}, {0.5f, 0.96f}, {0.12f, 0.12f}},
+         {{0.5f, 0.5f}, {0.3f, 0.3f}, {0.03f, 0.03f}}},
     };
     const glm::vec2 size{160.0f, 160.0f};
     RenderFrame frame = BlackFrame();

@@ -1,0 +1,148 @@
+#include "platform/UiFocus.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "platform/Input.h"
+#include "platform/PointerEventTrigger.h"
+
+namespace pz {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kActivateKeys{"Return", "Keypad Enter", "Space"};
+
+struct ArrowKey {
+    std::string_view name;
+    int step;
+};
+constexpr std::array<ArrowKey, 4> kArrowKeys{{{"Up", -1}, {"Left", -1}, {"Down", 1}, {"Right", 1}}};
+
+bool AnyKey(const Input& input, auto names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return input.KeyWentDown(std::string(name)); });
+}
+
+bool AnyArrow(const Input& input) {
+    return std::any_of(kArrowKeys.begin(), kArrowKeys.end(), [&](const ArrowKey& key) {
+        return input.KeyWentDown(std::string(key.name));
+    });
+}
+
+// Copied before the call: a callback may replace itself or destroy its trigger.
+void Call(const Ref<PointerEventTrigger>& target,
+          std::function<void()> PointerEventTrigger::*callback) {
+    if (PointerEventTrigger* trigger = target.Get()) {
+        const std::function<void()> fn = trigger->*callback;
+        if (fn) {
+            fn();
+        }
+    }
+}
+
+}  // namespace
+
+bool UiFocus::HasFocus() const {
+    return focused_.Get() != nullptr;
+}
+
+PointerEventTrigger* UiFocus::Focused() const {
+    return focused_.Get();
+}
+
+void UiFocus::BeginFrame(const Input& input) {
+    FinishPress();
+    if (input.PointerMoved()) {
+        Clear();
+    }
+}
+
+bool UiFocus::WantsTargets(const Input& input) const {
+    return HasFocus() || input.KeyWentDown("Tab") || (arrows_ && AnyArrow(input));
+}
+
+void UiFocus::Update(const Input& input, std::vector<Target> targets) {
+    SortReadingOrder(targets);
+    const bool stillThere = std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
+        return t.trigger == focused_.Get();
+    });
+    if (!stillThere) {
+        Clear();
+    }
+    for (const int step : Steps(input)) {
+        Move(targets, step);
+    }
+    if (HasFocus() && AnyKey(input, kActivateKeys)) {
+        Press();
+    }
+}
+
+std::vector<int> UiFocus::Steps(const Input& input) const {
+    std::vector<int> steps;
+    if (input.KeyWentDown("Tab")) {
+        steps.push_back(input.ShiftHeld() ? -1 : 1);
+    }
+    if (arrows_) {
+        for (const ArrowKey& key : kArrowKeys) {
+            if (input.KeyWentDown(std::string(key.name))) {
+                steps.push_back(key.step);
+            }
+        }
+    }
+    return steps;
+}
+
+void UiFocus::Move(const std::vector<Target>& ordered, int step) {
+    if (ordered.empty()) {
+        Clear();
+        return;
+    }
+    const auto count = static_cast<int>(ordered.size());
+    const auto at = std::find_if(ordered.begin(), ordered.end(),
+                                 [&](const Target& t) { return t.trigger == focused_.Get(); });
+    int index = 0;
+    if (at == ordered.end()) {
+        index = step > 0 ? 0 : count - 1;
+    } else {
+        index = (static_cast<int>(at - ordered.begin()) + step % count + count) % count;
+    }
+    focused_ = ordered[static_cast<std::size_t>(index)].trigger;
+}
+
+void UiFocus::Press() {
+    // A press still in flight is finished first, so down and up always pair.
+    FinishPress();
+    releasing_ = focused_;
+    Call(releasing_, &PointerEventTrigger::onPointerDown);
+}
+
+void UiFocus::FinishPress() {
+    const Ref<PointerEventTrigger> released = releasing_;
+    if (!released) {
+        return;
+    }
+    releasing_.Reset();
+    Call(released, &PointerEventTrigger::onPointerUp);
+    // As with the pointer: a click only on an element that can still take one.
+    if (PointerEventTrigger* trigger = released.Get(); trigger && trigger->IsActiveAndEnabled()) {
+        Call(released, &PointerEventTrigger::onPointerClick);
+    }
+}
+
+void UiFocus::SortReadingOrder(std::vector<Target>& targets) {
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const Target& a, const Target& b) { return a.centre.y < b.centre.y; });
+    auto rowStart = targets.begin();
+    while (rowStart != targets.end()) {
+        const float rowEnd = rowStart->centre.y + rowStart->size.y * 0.5f;
+        auto next = std::find_if(rowStart, targets.end(),
+                                 [&](const Target& t) { return t.centre.y > rowEnd; });
+        std::stable_sort(rowStart, next,
+                         [](const Target& a, const Target& b) { return a.centre.x < b.centre.x; });
+        rowStart = next;
+    }
+}
+
+}  // namespace pz
