@@ -40,7 +40,14 @@ AnimationClip& AnimationClip::AddTrack(AnimationTrack track) {
 }
 
 AnimationClip& AnimationClip::AddEvent(float time, std::function<void()> callback) {
-    AnimationEvent event{std::clamp(time, 0.0f, duration_), std::move(callback)};
+    return Insert(AnimationEvent{std::clamp(time, 0.0f, duration_), std::move(callback), {}});
+}
+
+AnimationClip& AnimationClip::AddEvent(float time, std::function<void(Animator&)> callback) {
+    return Insert(AnimationEvent{std::clamp(time, 0.0f, duration_), {}, std::move(callback)});
+}
+
+AnimationClip& AnimationClip::Insert(AnimationEvent event) {
     auto at = std::upper_bound(events_.begin(), events_.end(), event.time,
                                [](float t, const AnimationEvent& e) { return t < e.time; });
     events_.insert(at, std::move(event));

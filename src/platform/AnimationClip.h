@@ -11,6 +11,8 @@
 
 namespace pz {
 
+class Animator;
+
 // What a track animates on its target object.
 enum class AnimatedProperty : std::uint8_t {
     AnchoredPosition,  // RectTransform, x y
@@ -46,9 +48,12 @@ struct AnimationTrack {
 };
 
 // A moment of a clip that calls back (a sound, a follow-up), once per pass.
+// A clip made for a template cannot know the components of the copies it
+// will play on, so its callback may instead take the animator that plays it.
 struct AnimationEvent {
     float time = 0.0f;
     std::function<void()> callback;
+    std::function<void(Animator&)> animatorCallback;
 };
 
 // An animation made in code: a duration, tracks and events.
@@ -67,6 +72,7 @@ public:
 
     AnimationClip& AddTrack(AnimationTrack track);
     AnimationClip& AddEvent(float time, std::function<void()> callback);
+    AnimationClip& AddEvent(float time, std::function<void(Animator&)> callback);
 
     AnimationClip& AnchoredPosition(std::string path, Keys2 keys,
                                     Interpolation interpolation = Interpolation::Linear);
@@ -92,6 +98,9 @@ public:
     AnimationClip& Event(float time, std::function<void()> callback) {
         return AddEvent(time, std::move(callback));
     }
+    AnimationClip& Event(float time, std::function<void(Animator&)> callback) {
+        return AddEvent(time, std::move(callback));
+    }
 
     float Duration() const { return duration_; }
     bool Loops() const { return loop_; }
@@ -99,6 +108,7 @@ public:
     const std::vector<AnimationEvent>& Events() const { return events_; }
 
 private:
+    AnimationClip& Insert(AnimationEvent event);
     AnimationClip& Add(std::string path, AnimatedProperty property, Interpolation interpolation,
                        std::vector<Keyframe> keys);
 

@@ -234,8 +234,12 @@ bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
             continue;
         }
         const std::function<void()> callback = event.callback;
+        const std::function<void(Animator&)> animatorCallback = event.animatorCallback;
         if (callback) {
             callback();
+        }
+        if (animatorCallback) {
+            animatorCallback(*this);
         }
         if (generation_ != generation) {
             return false;

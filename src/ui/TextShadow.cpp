@@ -1,0 +1,25 @@
+#include "ui/TextShadow.h"
+
+#include "platform/CloneMap.h"
+#include "platform/SceneObject.h"
+#include "platform/UIText.h"
+
+namespace pz {
+
+void TextShadow::Remap(const CloneMap& map) {
+    map(source);
+}
+
+void TextShadow::Update() {
+    const UIText* text = source.Get();
+    UIText* shade = GetSceneObject().GetComponent<UIText>();
+    if (text == nullptr || shade == nullptr) {
+        return;
+    }
+    if (shade->GetText() != text->GetText()) {
+        shade->SetText(text->GetText());
+    }
+    shade->SetAlpha(text->GetColor().a * opacity);
+}
+
+}  // namespace pz

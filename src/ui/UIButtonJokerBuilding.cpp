@@ -1,0 +1,65 @@
+#include "ui/UIButtonJokerBuilding.h"
+
+#include "core/GameEventManager.h"
+#include "core/SharedGameData.h"
+#include "platform/CloneMap.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+
+namespace pz {
+
+namespace {
+
+// The tint of a part, its own alpha kept.
+template <class Part>
+void Tint(const Ref<Part>& part, const glm::vec4& rgb) {
+    if (Part* present = part.Get()) {
+        present->SetColor({rgb.r, rgb.g, rgb.b, present->GetColor().a});
+    }
+}
+
+}  // namespace
+
+void UIButtonJokerBuilding::Remap(const CloneMap& map) {
+    UIButton::Remap(map);
+    map(jokerIcon);
+}
+
+int UIButtonJokerBuilding::HeldJokerCards() const {
+    return sharedGameData != nullptr ? sharedGameData->currentJokerCards : 0;
+}
+
+void UIButtonJokerBuilding::SetupButton() {
+    UIButton::SetupButton();
+    SetIsDisabled(numberJokerCards > HeldJokerCards());
+}
+
+void UIButtonJokerBuilding::SetIsDisabled(bool disabled) {
+    isDisabled = disabled;
+    const glm::vec4 tint = disabled ? inActiveColor : glm::vec4(1.0f);
+    Tint(image, tint);
+    Tint(text, tint);
+    Tint(jokerIcon, tint);
+    if (UIImage* symbol = icon.Get()) {
+        symbol->sprite = disabled ? diabledIcon : enabledIcon;
+    }
+}
+
+void UIButtonJokerBuilding::OnPointerUp() {
+    // The menu's buttons still take clicks while it fades out after a
+    // purchase: those buy nothing, and no click spends cards not held.
+    const bool menuBusy =
+        sharedGameData != nullptr && sharedGameData->gameAction == GameAction::Busy;
+    if (isDisabled || menuBusy || numberJokerCards > HeldJokerCards()) {
+        return;
+    }
+    if (GameEventManager* manager = EventManager()) {
+        manager->eventArgs = std::vector<EventArg>{EventArg(blockType)};
+    }
+    if (sharedGameData != nullptr) {
+        sharedGameData->currentJokerCards -= numberJokerCards;
+    }
+    UIButton::OnPointerUp();
+}
+
+}  // namespace pz

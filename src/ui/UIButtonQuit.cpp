@@ -1,0 +1,15 @@
+#include "ui/UIButtonQuit.h"
+
+#include "platform/Engine.h"
+
+namespace pz {
+
+void UIButtonQuit::OnPointerUp() {
+    if (isDisabled) {
+        return;
+    }
+    UIButton::OnPointerUp();
+    GetEngine().RequestQuit();
+}
+
+}  // namespace pz

@@ -1,0 +1,84 @@
+#include "ui/UIEntity.h"
+
+#include "platform/CanvasGroup.h"
+#include "platform/CloneMap.h"
+#include "ui/UIButton.h"
+
+namespace pz {
+
+void UIEntity::Remap(const CloneMap& map) {
+    Entity::Remap(map);
+    map(buttons);
+    map(canvasGroup);
+}
+
+CanvasGroup* UIEntity::GetCanvasGroup() const {
+    return canvasGroup.Get();
+}
+
+void UIEntity::Init() {
+    Entity::Init();
+    canvasGroup = GetSceneObject().GetComponent<CanvasGroup>();
+    if (CanvasGroup* group = canvasGroup.Get()) {
+        group->alpha = 0.0f;
+        group->interactable = false;
+    } else {
+        Logger::Log("screen \"" + GetSceneObject().Name() + "\" has no canvas group",
+                    LogLevel::ERROR);
+    }
+    for (const Ref<UIButton>& entry : buttons) {
+        if (UIButton* button = entry.Get()) {
+            button->SetupButton();
+        }
+    }
+}
+
+void UIEntity::SetAlpha(float alpha) const {
+    if (CanvasGroup* group = canvasGroup.Get()) {
+        group->alpha = alpha;
+    }
+}
+
+// The fades belong to the UI root, not to the screen, so that a hide can
+// finish after destroying its screen. A screen destroyed by anything else
+// while it fades simply ends the fade: `self` tells, without touching it.
+Process UIEntity::Show(float delay) {
+    const Ref<UIEntity> self(this);
+    float t = 0.0f;
+    co_await WaitSeconds{delay};
+    if (!self) {
+        co_return;
+    }
+    while (t < 1.0f) {
+        SetAlpha(t);
+        t += GetEngine().DeltaTime() * FADE_SPEED;
+        co_await NextFrame{};
+        if (!self) {
+            co_return;
+        }
+    }
+    SetAlpha(1.0f);
+    if (CanvasGroup* group = canvasGroup.Get()) {
+        group->interactable = true;
+    }
+}
+
+Process UIEntity::Hide(float delay) {
+    const Ref<UIEntity> self(this);
+    float t = 0.0f;
+    co_await WaitSeconds{delay};
+    if (!self) {
+        co_return;
+    }
+    while (t < 1.0f) {
+        SetAlpha(1.0f - t);
+        t += GetEngine().DeltaTime() * FADE_SPEED;
+        co_await NextFrame{};
+        if (!self) {
+            co_return;
+        }
+    }
+    GetEngine().GetScene().Destroy(GetSceneObject());
+}
+
+}  // namespace pz

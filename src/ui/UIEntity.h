@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "core/Entity.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+
+namespace pz {
+
+class CanvasGroup;
+class CloneMap;
+class UIButton;
+
+// Base of every screen: a subtree of interface elements under one canvas
+// group that fades in when shown and fades out and disappears when hidden.
+// A screen is made fresh for every showing and never reused.
+class UIEntity : public Entity {
+    PZ_ENTITY(UIEntity)
+
+  public:
+    static constexpr float FADE_SPEED = 2.0f;  // fade progress per second
+
+    // Set on the template.
+    std::vector<Ref<UIButton>> buttons;
+
+    // Invisible and not interactable; sets up the buttons.
+    void Init() override;
+    // Fades in after `delay` seconds, then takes the pointer.
+    virtual Process Show(float delay);
+    // Fades out after `delay` seconds, then destroys the screen. The buttons
+    // keep reacting until then.
+    virtual Process Hide(float delay);
+
+    CanvasGroup* GetCanvasGroup() const;
+
+    void Remap(const CloneMap& map) override;
+
+  protected:
+    Ref<CanvasGroup> canvasGroup;
+
+  private:
+    void SetAlpha(float alpha) const;
+};
+
+}  // namespace pz

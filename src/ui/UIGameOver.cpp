@@ -1,0 +1,91 @@
+#include "ui/UIGameOver.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GameState.h"
+#include "core/SharedGameData.h"
+#include "platform/CloneMap.h"
+#include "platform/UIText.h"
+
+namespace pz {
+
+void UIGameOver::Remap(const CloneMap& map) {
+    UIEntity::Remap(map);
+    map(population);
+    map(recordText);
+}
+
+std::int32_t UIGameOver::PopulationScore() const {
+    return sharedGameData != nullptr ? sharedGameData->populationScore : 0;
+}
+
+void UIGameOver::Init() {
+    UIEntity::Init();
+    displayValue = 0;
+    if (UIText* text = population.Get()) {
+        text->SetText("0");
+    }
+    ShowRecord();
+}
+
+// The record is already updated with this game's score when the screen is
+// made, so a game that reached it is the one that set it.
+void UIGameOver::ShowRecord() {
+    UIText* text = recordText.Get();
+    if (text == nullptr) {
+        return;
+    }
+    const int score = PopulationScore();
+    const int record = GameState::LoadHighscoreValue();
+    if (score > 0 && score >= record) {
+        text->SetText(newRecordLocalizedText.GetLocalizedString());
+    } else if (record > 0) {
+        text->SetText(recordLocalizedText.GetLocalizedString() + ": " + std::to_string(record));
+    } else {
+        text->SetText("");
+    }
+}
+
+Process UIGameOver::Show(float delay) {
+    const Ref<UIGameOver> self(this);
+    co_await UIEntity::Show(delay);
+    if (!self) {
+        co_return;
+    }
+    // Owned by the screen, so that it ends with it.
+    co_await StartProcess(CountUp());
+}
+
+void UIGameOver::SetPopulationScale(float scale) const {
+    if (UIText* text = population.Get()) {
+        text->GetTransform().SetLocalScale(glm::vec3(scale));
+    }
+}
+
+Process UIGameOver::CountUp() {
+    while (displayValue < PopulationScore()) {
+        const float gap = static_cast<float>(PopulationScore() - displayValue);
+        const auto step =
+            static_cast<std::int32_t>(gap * SCORE_INCREASE_SPEED * GetEngine().DeltaTime());
+        displayValue += std::max(1, step);
+        if (UIText* text = population.Get()) {
+            text->SetText(std::to_string(displayValue));
+        }
+        co_await NextFrame{};
+    }
+    float t = 0.0f;
+    while (t < 1.0f) {
+        SetPopulationScale(1.0f + (MAX_SCALE_SCORE - 1.0f) * std::clamp(t, 0.0f, 1.0f));
+        t += GetEngine().DeltaTime() * SCALE_SCORE_UP_SPEED;
+        co_await NextFrame{};
+    }
+    t = 0.0f;
+    while (t < 1.0f) {
+        SetPopulationScale(MAX_SCALE_SCORE + (1.0f - MAX_SCALE_SCORE) * std::clamp(t, 0.0f, 1.0f));
+        t += GetEngine().DeltaTime() * SCALE_SCORE_DOWN_SPEED;
+        co_await NextFrame{};
+    }
+}
+
+}  // namespace pz

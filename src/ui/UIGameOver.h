@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/LocalizedString.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+#include "ui/UIEntity.h"
+
+namespace pz {
+
+class CloneMap;
+class UIText;
+
+// The screen of a full board: after its fade-in it counts the final
+// population up from 0, fast at first and slower towards the end, then gives
+// the number a short pulse. It also says how the game stands to the record.
+class UIGameOver : public UIEntity {
+    PZ_ENTITY(UIGameOver)
+
+  public:
+    static constexpr float SCORE_INCREASE_SPEED = 2.5f;  // share of the gap per second
+    static constexpr float SCALE_SCORE_UP_SPEED = 5.0f;
+    static constexpr float SCALE_SCORE_DOWN_SPEED = 4.0f;
+    static constexpr float MAX_SCALE_SCORE = 1.4f;
+
+    // Set on the template.
+    Ref<UIText> population;
+    // Optional: "New record!" when this game set the personal record, else
+    // the record with its label; empty while there is none.
+    Ref<UIText> recordText;
+    LocalizedString newRecordLocalizedText;
+    LocalizedString recordLocalizedText;
+
+    void Init() override;
+    Process Show(float delay) override;
+
+    std::int32_t DisplayValue() const { return displayValue; }
+
+    void Remap(const CloneMap& map) override;
+
+  private:
+    Process CountUp();
+    void ShowRecord();
+    void SetPopulationScale(float scale) const;
+    std::int32_t PopulationScore() const;
+
+    std::int32_t displayValue = 0;
+};
+
+}  // namespace pz

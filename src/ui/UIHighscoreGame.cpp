@@ -1,0 +1,145 @@
+#include "ui/UIHighscoreGame.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GameState.h"
+#include "core/SharedGameData.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/CloneMap.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+
+namespace pz {
+
+void UIHighscoreGame::Remap(const CloneMap& map) {
+    UIEntity::Remap(map);
+    map(scoreDisplayText);
+    map(jokerCardsDisplayText);
+    map(jokerPointsDisplayProgress);
+    map(animator);
+    map(jokerSound);
+    map(jokerCardSound);
+}
+
+const HandlerTable& UIHighscoreGame::Handlers() const {
+    static const HandlerTable table = HandlerTable::Of<UIHighscoreGame>({
+        {"OnGetNewJoker", &UIHighscoreGame::OnGetNewJoker},
+    });
+    return table;
+}
+
+std::int32_t UIHighscoreGame::CountStep(std::int32_t displayed, std::int32_t target,
+                                        float deltaTime) {
+    if (displayed >= target) {
+        return displayed;
+    }
+    const auto grown =
+        static_cast<std::int32_t>(static_cast<float>((target - displayed) * 2) * deltaTime);
+    return std::min(displayed + std::max(grown, MIN_COUNT_STEP), target);
+}
+
+void UIHighscoreGame::Init() {
+    UIEntity::Init();
+    // A continued game shows its values at once instead of counting up.
+    if (sharedGameData != nullptr) {
+        scoreDisplayValue = sharedGameData->populationScore;
+        jokerPointsDisplayValue = sharedGameData->currentJokerPoints;
+    }
+    isGetJokerProcess = false;
+    UpdatePopulation();
+}
+
+void UIHighscoreGame::UpdatePopulation() {
+    if (sharedGameData != nullptr) {
+        scoreDisplayValue =
+            CountStep(scoreDisplayValue, sharedGameData->populationScore, GetEngine().DeltaTime());
+    }
+    if (UIText* text = scoreDisplayText.Get()) {
+        text->SetText(std::to_string(scoreDisplayValue));
+    }
+}
+
+void UIHighscoreGame::Update() {
+    if (sharedGameData == nullptr) {
+        return;
+    }
+    UpdatePopulation();
+    if (UIText* text = jokerCardsDisplayText.Get()) {
+        text->SetText(std::to_string(sharedGameData->currentJokerCards));
+    }
+    if (isGetJokerProcess) {
+        return;
+    }
+    jokerPointsDisplayValue = CountStep(jokerPointsDisplayValue, sharedGameData->currentJokerPoints,
+                                        GetEngine().DeltaTime());
+    SetGaugeFill(static_cast<float>(jokerPointsDisplayValue) /
+                 static_cast<float>(sharedGameData->jokerPointLimit));
+}
+
+void UIHighscoreGame::SetGaugeFill(float fill) const {
+    if (UIImage* gauge = jokerPointsDisplayProgress.Get()) {
+        gauge->fillAmount = fill;
+    }
+}
+
+float UIHighscoreGame::GaugeFill() const {
+    const UIImage* gauge = jokerPointsDisplayProgress.Get();
+    return gauge != nullptr ? gauge->fillAmount : 1.0f;
+}
+
+// One chain can grant several cards: the one sequence shows them all, and a
+// second would hand the board back while the first still holds it.
+void UIHighscoreGame::OnGetNewJoker() {
+    if (isGetJokerProcess) {
+        return;
+    }
+    jokerProcess = StartProcess(OnNewJokerProcess());
+}
+
+Process UIHighscoreGame::Hide(float delay) {
+    // Only game over hides the display while the sequence holds the board;
+    // the game-over screen must not find the board handed back under it.
+    jokerProcess.Stop();
+    isGetJokerProcess = false;
+    return UIEntity::Hide(delay);
+}
+
+Process UIHighscoreGame::OnNewJokerProcess() {
+    isGetJokerProcess = true;
+    if (sharedGameData != nullptr) {
+        sharedGameData->gameAction = GameAction::Busy;
+    }
+    if (Animator* joker = animator.Get()) {
+        joker->SetTrigger(GET_JOKER_TRIGGER);
+    }
+    while (GaugeFill() < 1.0f) {
+        SetGaugeFill(GaugeFill() + GetEngine().DeltaTime() * JOKER_FILL_SPEED);
+        co_await NextFrame{};
+    }
+    SetGaugeFill(1.0f);
+    jokerPointsDisplayValue = 0;
+    co_await WaitSeconds{JOKER_HOLD_SECONDS};
+    SetGaugeFill(0.0f);
+    jokerPointsDisplayValue = 0;
+    if (sharedGameData != nullptr) {
+        sharedGameData->gameAction = GameAction::HighscoreGame;
+    }
+    isGetJokerProcess = false;
+}
+
+void UIHighscoreGame::PlayJokerSound() {
+    if (AudioSource* sound = jokerSound.Get(); sound != nullptr && GameState::IsSoundEnabled()) {
+        sound->Play();
+    }
+}
+
+void UIHighscoreGame::PlayJokerCardSound() {
+    if (AudioSource* sound = jokerCardSound.Get();
+        sound != nullptr && GameState::IsSoundEnabled()) {
+        sound->Play();
+    }
+}
+
+}  // namespace pz

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Process.h"
+#include "platform/Ref.h"
+#include "ui/UIEntity.h"
+
+namespace pz {
+
+class Animator;
+class AudioSource;
+class CloneMap;
+class UIImage;
+class UIText;
+
+// The in-game display: population, joker cards and the joker gauge. The
+// numbers run towards the shared game data instead of jumping; a granted
+// joker card plays the joker sequence, which holds the board meanwhile.
+class UIHighscoreGame : public UIEntity {
+    PZ_ENTITY(UIHighscoreGame)
+
+  public:
+    static constexpr const char* GET_JOKER_TRIGGER = "GetJoker";
+    static constexpr float JOKER_FILL_SPEED = 0.6f;  // gauge per second while granting
+    static constexpr float JOKER_HOLD_SECONDS = 0.7f;
+    static constexpr std::int32_t MIN_COUNT_STEP = 2;
+
+    // Set on the template.
+    Ref<UIText> scoreDisplayText;
+    Ref<UIText> jokerCardsDisplayText;
+    Ref<UIImage> jokerPointsDisplayProgress;
+    Ref<Animator> animator;
+    Ref<AudioSource> jokerSound;
+    Ref<AudioSource> jokerCardSound;
+
+    void Init() override;
+    void Update() override;
+    // A screen on its way out hands nothing back: its joker sequence ends.
+    Process Hide(float delay) override;
+
+    // For the joker animation to call at its moments; silent with sound off.
+    void PlayJokerSound();
+    void PlayJokerCardSound();
+
+    // The displayed value one frame further towards `target`.
+    static std::int32_t CountStep(std::int32_t displayed, std::int32_t target, float deltaTime);
+
+    std::int32_t ScoreDisplayValue() const { return scoreDisplayValue; }
+    std::int32_t JokerPointsDisplayValue() const { return jokerPointsDisplayValue; }
+    bool IsGetJokerProcess() const { return isGetJokerProcess; }
+
+    void Remap(const CloneMap& map) override;
+
+  protected:
+    const HandlerTable& Handlers() const override;
+
+  private:
+    void OnGetNewJoker();
+    Process OnNewJokerProcess();
+    ProcessRef jokerProcess;
+    void UpdatePopulation();
+    void SetGaugeFill(float fill) const;
+    float GaugeFill() const;
+
+    std::int32_t scoreDisplayValue = 0;
+    std::int32_t jokerPointsDisplayValue = 0;
+    bool isGetJokerProcess = false;
+};
+
+}  // namespace pz

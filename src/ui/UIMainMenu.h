@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/LocalizedString.h"
+#include "platform/Process.h"
+#include "platform/Ref.h"
+#include "ui/UIEntity.h"
+
+namespace pz {
+
+class CloneMap;
+class UIImage;
+class UIText;
+
+// The start screen: its buttons start or continue a game, switch the sound
+// and quit; its own code shows the personal record framed by four lines
+// that grow in after the fade-in, and names the sound setting.
+class UIMainMenu : public UIEntity {
+    PZ_ENTITY(UIMainMenu)
+
+  public:
+    static constexpr float LINE_FILL_SPEED = 2.0f;  // progress per second
+    static constexpr const char* SOUND_ON_KEY = "mainmenu.soundon";
+    static constexpr const char* SOUND_OFF_KEY = "mainmenu.soundoff";
+
+    // Set on the template.
+    Ref<UIText> highscoreText;
+    Ref<UIImage> lineTopLeft;
+    Ref<UIImage> lineTopRight;
+    Ref<UIImage> lineBottomLeft;
+    Ref<UIImage> lineBottomRight;
+    Ref<UIText> soundButtonText;
+    LocalizedString soundLocalizedText;
+    LocalizedString highscoreLocalizedText;
+
+    void Init() override;
+    Process Show(float delay) override;
+    Process Hide(float delay) override;
+
+    void Remap(const CloneMap& map) override;
+
+  protected:
+    const HandlerTable& Handlers() const override;
+
+  private:
+    void OnSwitchSound();
+    void ShowSoundSetting();
+    Process ShowHighscore();
+    Process HideHighscore();
+    // The record panel at progress `t`: the top lines always, the record and
+    // the bottom lines only when there is a record to show.
+    void SetHighscorePanel(float t) const;
+};
+
+}  // namespace pz

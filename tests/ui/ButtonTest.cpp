@@ -1,0 +1,273 @@
+// The buttons' pointer reactions, their click events and the rules that
+// disable the continue and the joker buttons.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "content/GameEvents.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "ui/UIButton.h"
+#include "ui/UIButtonContinue.h"
+#include "ui/UIButtonJokerBuilding.h"
+#include "ui/UIButtonQuit.h"
+
+namespace pz::test {
+namespace {
+
+const glm::vec4 kSelected = UIButton::selectedColor;
+const glm::vec4 kWhite{1.0f};
+
+struct Parts {
+    bool image;
+    bool icon;
+    bool text;
+};
+
+// Buttons of the test's own making on a canvas of their own, 1280 x 720 at
+// scale 1, each 200 x 80 with its middle at the given window point.
+class ButtonTest : public ::testing::Test {
+  protected:
+    UiFixture f;
+    SceneObject& canvas = f.t.GetScene().CreateObject("TestCanvas");
+
+    void SetUp() override { canvas.AddComponent<Canvas>(); }
+
+    SceneObject& Part(SceneObject& parent, const std::string& name) {
+        SceneObject& part = f.t.GetScene().CreateObject(name, &parent);
+        part.AddComponent<RectTransform>().Stretch();
+        return part;
+    }
+
+    // Set up as its screen would, unless the caller has more to configure first.
+    template <class T = UIButton>
+    T& Make(const Parts& parts, glm::vec2 middle = {640.0f, 360.0f},
+            std::vector<std::string> events = {"OnNewGame", "OnTutorial"}, bool setup = true) {
+        SceneObject& object = f.t.GetScene().CreateObject("Button", &canvas);
+        RectTransform& rect = object.AddComponent<RectTransform>();
+        rect.anchorMin = rect.anchorMax = glm::vec2(0.0f);
+        rect.anchoredPosition = {middle.x, 720.0f - middle.y};
+        rect.sizeDelta = {200.0f, 80.0f};
+        T& button = object.AddComponent<T>();
+        if (parts.image) {
+            UIImage& image = Part(object, "Image").AddComponent<UIImage>();
+            image.color = {0.2f, 0.4f, 0.6f, 0.9f};
+            button.image = &image;
+        }
+        if (parts.icon) {
+            UIImage& icon = Part(object, "Icon").AddComponent<UIImage>();
+            icon.color = {0.5f, 0.5f, 0.1f, 0.8f};
+            button.icon = &icon;
+        }
+        if (parts.text) {
+            UIText& text = Part(object, "Text").AddComponent<UIText>();
+            text.text = "Go";
+            text.color = {0.1f, 0.1f, 0.1f, 0.7f};
+            text.raycastTarget = true;  // a text-only button takes the pointer on its text
+            button.text = &text;
+        }
+        button.clickEvents = GameEvents::List(f.t.engine.GetAssets(), events);
+        if (setup) {
+            button.SetupButton();
+        }
+        return button;
+    }
+
+    // The parts that are present, for checks over all of them.
+    static std::vector<Component*> PartsOf(UIButton& button) {
+        std::vector<Component*> parts;
+        if (button.image) {
+            parts.push_back(button.image.Get());
+        }
+        if (button.icon) {
+            parts.push_back(button.icon.Get());
+        }
+        if (button.text) {
+            parts.push_back(button.text.Get());
+        }
+        return parts;
+    }
+    static glm::vec4 ColorOf(Component* part) {
+        if (auto* image = dynamic_cast<UIImage*>(part)) {
+            return image->color;
+        }
+        return dynamic_cast<UIText*>(part)->color;
+    }
+    static float ScaleOf(Component* part) { return part->GetTransform().LocalScale().x; }
+
+    void PointAt(glm::vec2 point) {
+        f.t.engine.GetInput().MovePointer(point);
+        f.t.Frames(1);
+    }
+    void Press() {
+        f.t.engine.GetInput().PressPointer();
+        f.t.Frames(1);
+    }
+    void Release() {
+        f.t.engine.GetInput().ReleasePointer();
+        f.t.Frames(1);
+    }
+};
+
+class PressAndRelease : public ButtonTest, public ::testing::WithParamInterface<Parts> {};
+
+TEST_P(PressAndRelease, TintsAndShrinksWhilePressedAndRaisesItsEventsOnRelease) {
+    UIButton& button = Make(GetParam());
+    PointAt({640.0f, 360.0f});
+    for (Component* part : PartsOf(button)) {
+        EXPECT_EQ(ColorOf(part), kSelected) << "over the button";
+        EXPECT_EQ(ScaleOf(part), 1.0f);
+    }
+    EXPECT_TRUE(f.log->order.empty());
+
+    Press();
+    for (Component* part : PartsOf(button)) {
+        EXPECT_EQ(ColorOf(part), kSelected);
+        EXPECT_FLOAT_EQ(ScaleOf(part), 0.8f);
+    }
+    EXPECT_EQ(f.log->order, std::vector<std::string>{"OnEnterButton"});
+
+    Release();
+    for (Component* part : PartsOf(button)) {
+        EXPECT_EQ(ColorOf(part), kSelected) << "the tint stays until the pointer leaves";
+        EXPECT_EQ(ScaleOf(part), 1.0f);
+    }
+    EXPECT_EQ(f.log->order, (std::vector<std::string>{"OnEnterButton", "OnNewGame", "OnTutorial"}));
+
+    PointAt({20.0f, 20.0f});
+    for (Component* part : PartsOf(button)) {
+        EXPECT_EQ(ColorOf(part), kWhite);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PressAndRelease,
+                         ::testing::Values(Parts{true, true, true}, Parts{false, false, true},
+                                           Parts{true, false, false}));
+
+TEST_F(ButtonTest, ADisabledButtonSwallowsEveryPointerEvent) {
+    UIButton& button = Make({true, true, true});
+    button.SetIsDisabled(true);
+    std::vector<glm::vec4> before;
+    for (Component* part : PartsOf(button)) {
+        before.push_back(ColorOf(part));
+    }
+    PointAt({640.0f, 360.0f});
+    Press();
+    Release();
+    PointAt({20.0f, 20.0f});
+    std::size_t i = 0;
+    for (Component* part : PartsOf(button)) {
+        EXPECT_EQ(ColorOf(part), before[i++]);
+        EXPECT_EQ(ScaleOf(part), 1.0f);
+    }
+    EXPECT_TRUE(f.log->order.empty());
+}
+
+TEST_F(ButtonTest, DisablingGreysImageAndTextButNotTheIconAndEnablingWhitensAllKeepingAlpha) {
+    UIButton& button = Make({true, true, true});
+    button.image->color = {0.2f, 0.4f, 0.6f, 0.9f};
+    button.icon->color = {0.5f, 0.5f, 0.1f, 0.8f};
+    button.text->color = {0.1f, 0.1f, 0.1f, 0.7f};
+    button.SetIsDisabled(true);
+    EXPECT_EQ(button.image->color, glm::vec4(0.7f, 0.7f, 0.7f, 0.9f));
+    EXPECT_EQ(button.icon->color, glm::vec4(0.5f, 0.5f, 0.1f, 0.8f));
+    EXPECT_EQ(button.text->color, glm::vec4(0.7f, 0.7f, 0.7f, 0.7f));
+    button.SetIsDisabled(false);
+    EXPECT_EQ(button.image->color, glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    EXPECT_EQ(button.icon->color, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
+    EXPECT_EQ(button.text->color, glm::vec4(1.0f, 1.0f, 1.0f, 0.7f));
+}
+
+TEST_F(ButtonTest, SetupStartsEnabledAndWhiteWithTheirOwnAlphas) {
+    UIButton& button = Make({true, true, true});
+    EXPECT_FALSE(button.IsDisabled());
+    EXPECT_EQ(button.image->color, glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    EXPECT_EQ(button.text->color, glm::vec4(1.0f, 1.0f, 1.0f, 0.7f));
+}
+
+TEST_F(ButtonTest, ContinueIsUsableExactlyWhenAGameIsSaved) {
+    for (const int saved : {0, 1}) {
+        GameState::SetIsGameSaved(saved);
+        UIButtonContinue& button = Make<UIButtonContinue>({true, false, true});
+        EXPECT_EQ(button.IsDisabled(), saved == 0) << "saved " << saved;
+    }
+}
+
+TEST_F(ButtonTest, QuitEndsTheRunAfterItsEvents) {
+    Make<UIButtonQuit>({true, false, false}, {640.0f, 360.0f}, {"OnClickBackToMenu"});
+    PointAt({640.0f, 360.0f});
+    Press();
+    EXPECT_FALSE(f.t.engine.QuitRequested());
+    Release();
+    EXPECT_EQ(f.log->Count("OnClickBackToMenu"), 1);
+    EXPECT_TRUE(f.t.engine.QuitRequested());
+}
+
+struct JokerCase {
+    int price;
+    int held;
+    bool usable;
+};
+
+class JokerButton : public ButtonTest, public ::testing::WithParamInterface<JokerCase> {
+  protected:
+    UIButtonJokerBuilding& MakeJoker(int price, int type) {
+        SceneObject& card = f.t.GetScene().CreateObject("JokerIcon", &canvas);
+        card.AddComponent<RectTransform>();
+        UIImage& jokerIcon = card.AddComponent<UIImage>();
+        jokerIcon.color = {0.3f, 0.3f, 0.3f, 0.6f};
+        auto& button =
+            Make<UIButtonJokerBuilding>({true, true, true}, {640.0f, 360.0f},
+                                        {"OnClickContinue", "OnPlaceJokerBuilding"}, false);
+        button.numberJokerCards = price;
+        button.blockType = type;
+        button.enabledIcon.path = "enabled";
+        button.diabledIcon.path = "disabled";
+        button.jokerIcon = &jokerIcon;
+        button.SetupButton();
+        return button;
+    }
+};
+
+TEST_P(JokerButton, IsUsableWhileTheCardsCoverItsPrice) {
+    const JokerCase c = GetParam();
+    f.data->currentJokerCards = c.held;
+    UIButtonJokerBuilding& button = MakeJoker(c.price, 4);
+    EXPECT_EQ(button.IsDisabled(), !c.usable);
+    EXPECT_EQ(button.icon->sprite.path, c.usable ? "enabled" : "disabled");
+    const glm::vec3 rgb = c.usable ? glm::vec3(1.0f) : glm::vec3(0.7f);
+    EXPECT_EQ(glm::vec3(button.jokerIcon->color), rgb);
+    EXPECT_EQ(button.jokerIcon->color.a, 0.6f);
+    EXPECT_EQ(glm::vec3(button.text->color), rgb);
+
+    f.Manager().eventArgs = std::vector<EventArg>{EventArg(1), EventArg(2), EventArg(3)};
+    PointAt({640.0f, 360.0f});
+    Press();
+    Release();
+    if (c.usable) {
+        EXPECT_EQ(f.data->currentJokerCards, c.held - c.price);
+        EXPECT_EQ(f.log->order, (std::vector<std::string>{"OnEnterButton", "OnClickContinue",
+                                                          "OnPlaceJokerBuilding"}));
+        EXPECT_EQ(f.log->jokerTypes, std::vector<int>{4});
+        EXPECT_EQ(f.log->cardsAtPlace, std::vector<int>{c.held - c.price})
+            << "the cards are spent before the events go out";
+        ASSERT_TRUE(f.Manager().eventArgs.has_value());
+        EXPECT_EQ(f.Manager().eventArgs->size(), 1u);
+    } else {
+        EXPECT_EQ(f.data->currentJokerCards, c.held);
+        EXPECT_TRUE(f.log->order.empty());
+        EXPECT_EQ(f.Manager().eventArgs->size(), 3u) << "nothing was touched";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, JokerButton,
+                         ::testing::Values(JokerCase{2, 1, false}, JokerCase{2, 2, true},
+                                           JokerCase{1, 5, true}, JokerCase{6, 0, false}));
+
+}  // namespace
+}  // namespace pz::test

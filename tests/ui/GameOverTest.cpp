@@ -1,0 +1,149 @@
+// The game-over screen: the count-up of the final population, its pulse and
+// the record line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "core/GameState.h"
+#include "platform/CanvasGroup.h"
+#include "platform/UIText.h"
+#include "ui/UIGameOver.h"
+
+namespace pz::test {
+namespace {
+
+// What one frame of the screen showed.
+struct Seen {
+    int value;
+    std::string text;
+    float scale;
+    float alpha;
+};
+
+class GameOverTest : public ::testing::Test {
+  protected:
+    UiFixture f;
+
+    // Shows the screen for `population` and records each frame until the
+    // show has finished.
+    std::vector<Seen> Watch(int population) {
+        f.data->populationScore = population;
+        const ProcessRef show = f.Run(f.ui->Show<UIGameOver>(0.0f));
+        UIGameOver& screen = *f.Listed<UIGameOver>();
+        std::vector<Seen> frames;
+        for (int i = 0; i < 2000 && show.IsRunning(); ++i) {
+            f.t.Frames(1);
+            frames.push_back({screen.DisplayValue(), screen.population->GetText(),
+                              screen.population->GetTransform().LocalScale().x,
+                              screen.GetCanvasGroup()->alpha});
+        }
+        return frames;
+    }
+    // Frames from the end of the fade-in on.
+    static std::vector<Seen> AfterFade(const std::vector<Seen>& frames) {
+        std::size_t i = 0;
+        while (i < frames.size() && frames[i].alpha < 1.0f) {
+            EXPECT_EQ(frames[i].text, "0") << "during the fade-in";
+            ++i;
+        }
+        return {frames.begin() + static_cast<std::ptrdiff_t>(i), frames.end()};
+    }
+    static int CountingFrames(const std::vector<Seen>& frames) {
+        int counting = 0;
+        int last = 0;
+        for (const Seen& seen : frames) {
+            counting += seen.value != last ? 1 : 0;
+            last = seen.value;
+        }
+        return counting;
+    }
+};
+
+TEST_F(GameOverTest, NoPopulationSkipsTheCountButStillPulses) {
+    const std::vector<Seen> frames = AfterFade(Watch(0));
+    EXPECT_EQ(CountingFrames(frames), 0);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].scale, 1.0f) << "the pulse begins with the fade's last frame";
+    EXPECT_GT(frames[1].scale, 1.0f);
+    EXPECT_EQ(frames.back().text, "0");
+}
+
+TEST_F(GameOverTest, APopulationOfOneTakesOneCountingFrame) {
+    const std::vector<Seen> frames = AfterFade(Watch(1));
+    EXPECT_EQ(CountingFrames(frames), 1);
+    EXPECT_EQ(frames[0].text, "1");
+    EXPECT_EQ(frames[1].scale, 1.0f);
+}
+
+TEST_F(GameOverTest, AThousandCountsFastThenByOnesAndEndsExactly) {
+    const std::vector<Seen> frames = AfterFade(Watch(1000));
+    std::vector<int> steps;
+    int last = 0;
+    for (const Seen& seen : frames) {
+        if (seen.value != last) {
+            steps.push_back(seen.value - last);
+            EXPECT_EQ(seen.text, std::to_string(seen.value));
+            const int gap = 1000 - last;
+            EXPECT_EQ(steps.back(), std::max(1, gap * 5 / 2 / 60)) << "gap " << gap;
+            last = seen.value;
+        }
+    }
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), 41);
+    EXPECT_EQ(last, 1000);
+    EXPECT_EQ(frames.back().value, 1000);
+}
+
+TEST_F(GameOverTest, ThePulseGrowsToOnePointFourAndAlmostBack) {
+    const std::vector<Seen> frames = AfterFade(Watch(0));
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].scale > frames[top].scale) {
+            top = i;
+        }
+    }
+    EXPECT_EQ(frames[top].scale, UIGameOver::MAX_SCALE_SCORE)
+        << "exactly on the first frame of the shrinking half";
+    EXPECT_NEAR(static_cast<double>(top) / 60.0, 0.2, 1.5 / 60.0);
+    const std::size_t down = frames.size() - 1 - top;
+    EXPECT_NEAR(static_cast<double>(down) / 60.0, 0.25, 1.5 / 60.0);
+    EXPECT_GT(frames.back().scale, 1.0f);
+    EXPECT_LT(frames.back().scale, 1.05f);
+}
+
+struct RecordCase {
+    int score;
+    int stored;
+    std::string text;
+};
+
+class GameOverRecord : public GameOverTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(GameOverRecord, TheScreenSaysHowTheGameStandsToTheRecord) {
+    const RecordCase c = GetParam();
+    if (c.stored > 0) {
+        GameState::SaveHighscoreValue(c.stored);
+    }
+    f.data->populationScore = c.score;
+    UIGameOver* screen = f.ShowNow<UIGameOver>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->recordText->GetText(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, GameOverRecord,
+                         ::testing::Values(RecordCase{500, 500, "New record!"},
+                                           RecordCase{300, 900, "Your record: 900"},
+                                           RecordCase{0, 0, ""},
+                                           RecordCase{0, 40, "Your record: 40"}));
+
+TEST_F(GameOverTest, ContinueLeavesForTheMainMenu) {
+    f.ShowNow<UIGameOver>();
+    f.Click("GameOverContinueButton");
+    EXPECT_EQ(f.log->Count("OnHighscoreGameFinished"), 1);
+}
+
+}  // namespace
+}  // namespace pz::test

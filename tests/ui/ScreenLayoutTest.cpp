@@ -1,0 +1,192 @@
+// The screens as content: their texts fit in every language, the running
+// game's buttons stay clear of the board at any window shape, and every
+// button is set up under the name the scripts click it by.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "board/Grid.h"
+#include "content/Models.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Font.h"
+#include "platform/Physics.h"
+#include "platform/Templates.h"
+#include "platform/UIText.h"
+#include "ui/UIButton.h"
+#include "ui/UIGameOver.h"
+#include "ui/UIHighscoreGame.h"
+#include "ui/UIJokerMenu.h"
+#include "ui/UIMainMenu.h"
+#include "ui/UITutorial.h"
+#include "ui/UITutorialHint.h"
+
+namespace pz::test {
+namespace {
+
+template <class T>
+void CollectAll(SceneObject& object, std::vector<T*>& out) {
+    for (T* found : object.GetComponents<T>()) {
+        out.push_back(found);
+    }
+    for (const auto& child : object.Children()) {
+        CollectAll(*child, out);
+    }
+}
+
+// Every screen of the game at once (they never are in play, but each lays
+// out on its own canvas), faded in, the main menu's record panel grown.
+void ShowEveryScreen(UiFixture& f) {
+    f.Run(f.ui->Show<UIMainMenu>(0.0f));
+    f.Run(f.ui->Show<UIHighscoreGame>(0.0f));
+    f.Run(f.ui->Show<UIJokerMenu>(0.0f));
+    f.Run(f.ui->Show<UIGameOver>(0.0f));
+    f.Run(f.ui->Show<UITutorialHint>(0.0f));
+    f.Run(f.ui->Show<UITutorial>(0.0f));
+    f.t.Seconds(1.1);
+}
+
+class TextsFit : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TextsFit, EveryTextFitsItsBoxWithTheLongestValuesItWillShow) {
+    UiFixture f(TestEngine::DefaultOptions(), GetParam());
+    // The longest numbers and lines the screens write at run time.
+    f.data->populationScore = 9999999;
+    f.data->currentJokerCards = 99;
+    GameState::SaveHighscoreValue(8888888);
+    ShowEveryScreen(f);
+    f.Listed<UIHighscoreGame>()->jokerCardsDisplayText->SetText("99");
+    f.Listed<UIGameOver>()->population->SetText("9999999");  // where its count ends
+    for (UITutorial* tutorial : {f.Listed<UITutorial>()}) {
+        for (const Ref<SceneObject>& page : tutorial->pages) {
+            page->SetActive(true);  // measure every page's caption
+        }
+    }
+    Font font(f.t.console);
+    ASSERT_TRUE(font.IsLoaded());
+    std::vector<UIText*> texts;
+    CollectAll(f.ui->GetSceneObject(), texts);
+    int measured = 0;
+    for (const UIText* text : texts) {
+        if (text->text.empty()) {
+            continue;
+        }
+        const RectTransform* rect = text->GetSceneObject().GetComponent<RectTransform>();
+        ASSERT_NE(rect, nullptr) << text->text;
+        const glm::vec2 box = rect->RectSize();
+        const glm::vec2 size = font.Measure(text->text, text->fontSize, text->bold);
+        EXPECT_LE(size.x, box.x) << '"' << text->text << "\" in " << text->GetSceneObject().Name();
+        EXPECT_LE(size.y, box.y + 0.25f * text->fontSize)
+            << '"' << text->text << "\" in " << text->GetSceneObject().Name();
+        ++measured;
+    }
+    EXPECT_GT(measured, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, ::testing::Values("en", "de", "fr"));
+
+// The board of the running game under the game's own camera rig, in a
+// window of the given size.
+class BoardClearance : public ::testing::TestWithParam<glm::ivec2> {
+  protected:
+    static EngineOptions Window(glm::ivec2 size) {
+        EngineOptions options = TestEngine::DefaultOptions();
+        options.viewportWidth = size.x;
+        options.viewportHeight = size.y;
+        return options;
+    }
+};
+
+TEST_P(BoardClearance, NoButtonOfTheRunningGameLiesOverATile) {
+    UiFixture f(Window(GetParam()));
+    Templates& templates = f.t.engine.GetTemplates();
+    f.t.GetScene().Instantiate(templates.Get("IsometricCamera"), nullptr, false);
+    for (int x = 0; x < 5; ++x) {
+        for (int z = 0; z < 5; ++z) {
+            SceneObject& tile = f.t.GetScene().Instantiate(templates.Get("Tile"), nullptr, false);
+            tile.GetTransform().SetLocalPosition(
+                {static_cast<float>(x), -models::kTileTop, static_cast<float>(z)});
+        }
+    }
+    f.ShowNow<UIHighscoreGame>();
+    const Camera* camera = Camera::Main(f.t.GetScene());
+    ASSERT_NE(camera, nullptr);
+    const Physics& physics = f.t.engine.GetPhysics();
+    auto hitsTile = [&](glm::vec2 point) {
+        const Ray ray = camera->ScreenPointToRay(point);
+        return physics.Raycast(ray.origin, ray.direction, Grid::TILE_LAYER).has_value();
+    };
+    const glm::vec2 middle(GetParam().x * 0.5f, GetParam().y * 0.5f);
+    ASSERT_TRUE(hitsTile(middle)) << "the board lies in the middle of the window";
+
+    std::vector<UIButton*> buttons;
+    CollectAll(f.ui->GetSceneObject(), buttons);
+    ASSERT_EQ(buttons.size(), 3u);
+    for (const UIButton* button : buttons) {
+        const Rect rect = button->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+        constexpr int kSteps = 8;
+        for (int i = 0; i <= kSteps; ++i) {
+            for (int j = 0; j <= kSteps; ++j) {
+                const glm::vec2 point = rect.position + rect.size * glm::vec2(i, j) / float(kSteps);
+                EXPECT_FALSE(hitsTile(point)) << button->GetSceneObject().Name()
+                                              << " covers a tile at " << point.x << ", " << point.y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoardClearance,
+                         ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080),
+                                           glm::ivec2(1024, 768), glm::ivec2(1280, 1024),
+                                           glm::ivec2(2560, 1080), glm::ivec2(1366, 768),
+                                           glm::ivec2(800, 600)));
+
+TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
+    UiFixture f;
+    f.data->currentJokerCards = 99;
+    ShowEveryScreen(f);
+    std::set<std::string> names;
+    for (const UI::ListedScreen& entry : f.ui->ActiveUIEntities()) {
+        UIEntity& screen = *entry.screen;
+        std::vector<UIButton*> inTree;
+        CollectAll(screen.GetSceneObject(), inTree);
+        std::set<const UIButton*> listed;
+        for (const Ref<UIButton>& button : screen.buttons) {
+            listed.insert(button.Get());
+        }
+        for (const UIButton* button : inTree) {
+            EXPECT_TRUE(listed.count(button))
+                << button->GetSceneObject().Name() << " is never set up";
+            EXPECT_TRUE(names.insert(button->GetSceneObject().Name()).second)
+                << button->GetSceneObject().Name() << " is not unique";
+        }
+    }
+    const std::set<std::string> expected = {"NewGameButton",
+                                            "ContinueButton",
+                                            "SoundButton",
+                                            "QuitButton",
+                                            "JokerMenuButton",
+                                            "TutorialButton",
+                                            "PauseButton",
+                                            "JokerCancelButton",
+                                            "JokerBuildingButton_0",
+                                            "JokerBuildingButton_1",
+                                            "JokerBuildingButton_2",
+                                            "JokerBuildingButton_3",
+                                            "JokerBuildingButton_4",
+                                            "JokerBuildingButton_5",
+                                            "GameOverContinueButton",
+                                            "TutorialNextButton",
+                                            "TutorialBackButton",
+                                            "TutorialCloseButton",
+                                            "HintYesButton",
+                                            "HintNoButton"};
+    EXPECT_EQ(names, expected);
+}
+
+}  // namespace
+}  // namespace pz::test

@@ -1,0 +1,184 @@
+// Renders the screens the way the game shows them, over the board under the
+// game's camera, and keeps the pictures in /tmp for a look by eye.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "UiFixture.h"
+#include "board/Tile.h"
+#include "content/Models.h"
+#include "platform/Console.h"
+#include "platform/Font.h"
+#include "platform/GlRenderer.h"
+#include "platform/ImageIo.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SceneRenderer.h"
+#include "platform/Templates.h"
+#include "platform/UiSystem.h"
+#include "platform/Window.h"
+#include "support/XvfbSession.h"
+#include "ui/UIGameOver.h"
+#include "ui/UIHighscoreGame.h"
+#include "ui/UIJokerMenu.h"
+#include "ui/UIMainMenu.h"
+#include "ui/UITutorial.h"
+#include "ui/UITutorialHint.h"
+
+namespace pz::test {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+glm::vec3 PixelAt(const Image& image, glm::vec2 point) {
+    const auto x = static_cast<std::size_t>(point.x);
+    const auto y = static_cast<std::size_t>(point.y);
+    const std::size_t i = (y * static_cast<std::size_t>(image.width) + x) * 4;
+    return glm::vec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]) / 255.0f;
+}
+
+class GuiScreensPreview : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (SharedDisplay(setupError_) == nullptr) {
+            return;
+        }
+        try {
+            console_ = std::make_unique<Console>();
+            console_->StartCapture();
+            font_ = std::make_unique<Font>(*console_);
+            WindowOptions options;
+            options.width = kWidth;
+            options.height = kHeight;
+            options.vsync = false;
+            window_ = std::make_unique<Window>(options);
+            renderer_ = std::make_unique<GlRenderer>(*font_, *console_);
+        } catch (const std::exception& e) {
+            setupError_ = e.what();
+            TearDownTestSuite();
+        }
+    }
+    static void TearDownTestSuite() {
+        renderer_.reset();
+        window_.reset();
+        font_.reset();
+        console_.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(renderer_) << "no renderer: " << setupError_;
+        f.t.GetScene().Instantiate(f.t.engine.GetTemplates().Get("IsometricCamera"), nullptr,
+                                   false);
+    }
+
+    // A game in progress on the board, as the game draws it.
+    void AddBoard() {
+        SceneObject& board = f.t.GetScene().CreateObject("Board");
+        auto add = [&](std::shared_ptr<const MeshData> mesh, const glm::vec3& at) {
+            SceneObject& part = f.t.GetScene().CreateObject("Part", &board);
+            part.GetTransform().SetLocalPosition(at);
+            part.AddComponent<MeshRenderer>().mesh = std::move(mesh);
+        };
+        add(models::BoardBase(), glm::vec3(0.0f));
+        add(models::QueuePlatform(), glm::vec3(0.0f));
+        for (int x = 0; x < 5; ++x) {
+            for (int z = 0; z < 5; ++z) {
+                const glm::vec3 at(static_cast<float>(x), -models::kTileTop, static_cast<float>(z));
+                add((x + z) % 2 == 0 ? models::Tile() : models::TileAlternate(), at);
+                if ((x * 3 + z) % 4 == 0) {
+                    add(models::Building((x + 2 * z) % models::kBuildingTypes), {at.x, 0.0f, at.z});
+                }
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            add(models::Building(i),
+                {-1.0f, models::kQueuePlatformTop, 1.0f + static_cast<float>(i)});
+        }
+    }
+
+    Image Render(const std::string& name) {
+        RenderFrame frame = SceneRenderer::Build(f.t.engine);
+        frame.ui = f.t.engine.GetUi().BuildDrawList(f.t.engine);
+        renderer_->Draw(frame);
+        Image image = renderer_->ReadPixels();
+        window_->SwapBuffers();
+        std::string error;
+        EXPECT_TRUE(SavePng("/tmp/plazora-screen-" + name + ".png", image, &error)) << error;
+        return image;
+    }
+    glm::vec2 Middle(const std::string& element) {
+        return f.Find(element)->GetComponent<RectTransform>()->ScreenRect().Center();
+    }
+
+    static inline std::string setupError_;
+    static inline std::unique_ptr<Console> console_;
+    static inline std::unique_ptr<Font> font_;
+    static inline std::unique_ptr<Window> window_;
+    static inline std::unique_ptr<GlRenderer> renderer_;
+
+    UiFixture f;
+};
+
+TEST_F(GuiScreensPreview, MainMenuWithARecord) {
+    GameState::SaveHighscoreValue(12840);
+    f.ShowNow<UIMainMenu>();
+    const Image image = Render("mainmenu");
+    EXPECT_GT(PixelAt(image, Middle("NewGameButton") + glm::vec2(-150.0f, 0.0f)).r, 0.95f)
+        << "a white face";
+}
+
+TEST_F(GuiScreensPreview, InGameDisplayLeavesTheBoardInView) {
+    AddBoard();
+    f.data->populationScore = 2480;
+    f.data->currentJokerPoints = 160;
+    f.data->currentJokerCards = 2;
+    const Image bare = Render("board");
+    f.ShowNow<UIHighscoreGame>();
+    const Image image = Render("ingame");
+    for (const glm::vec2 spot : {glm::vec2(640, 360), glm::vec2(520, 300), glm::vec2(800, 420)}) {
+        EXPECT_LT(glm::length(PixelAt(image, spot) - PixelAt(bare, spot)), 0.01f);
+    }
+    f.Raise("OnGetNewJoker");
+    f.t.Seconds(0.6);
+    Render("joker-sequence");
+
+    SceneObject& tileObject = f.t.GetScene().CreateObject("Tile_2_1");
+    tileObject.GetTransform().SetLocalPosition({2.0f, -models::kTileTop, 1.0f});
+    Tile& tile = tileObject.AddComponent<Tile>();
+    f.Manager().eventArgs =
+        std::vector<EventArg>{EventArg(Ref<Component>(&tile)), EventArg(150), EventArg(2)};
+    f.Raise("OnShowAdditionalScore");
+    f.t.Seconds(0.8);
+    Render("popup");
+}
+
+TEST_F(GuiScreensPreview, JokerMenuWithTwoCards) {
+    AddBoard();
+    f.data->currentJokerCards = 2;
+    f.ShowNow<UIJokerMenu>();
+    Render("jokermenu");
+}
+
+TEST_F(GuiScreensPreview, GameOver) {
+    AddBoard();
+    GameState::SaveHighscoreValue(3120);
+    f.data->populationScore = 3120;
+    f.ShowNow<UIGameOver>();
+    Render("gameover");
+}
+
+TEST_F(GuiScreensPreview, TutorialAndItsHint) {
+    AddBoard();
+    f.ShowNow<UITutorialHint>();
+    Render("hint");
+    f.Run(f.ui->Hide<UITutorialHint>(0.0f));
+    f.ShowNow<UITutorial>();
+    f.Click("TutorialNextButton");
+    f.t.Seconds(0.5);
+    Render("tutorial");
+}
+
+}  // namespace
+}  // namespace pz::test
