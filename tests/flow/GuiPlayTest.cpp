@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,13 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     game.Send("quit");
     EXPECT_EQ(game.Finish(), 0);
     EXPECT_TRUE(fs::exists(dir / "menu.png"));
+    // The window's size is kept for the next run.
+    std::ifstream settings(dir / "config" / "plazora" / "settings.ini");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[window]"), std::string::npos) << text;
+    EXPECT_NE(text.find("width = 800"), std::string::npos) << text;
+    EXPECT_NE(text.find("height = 500"), std::string::npos) << text;
+    EXPECT_NE(text.find("fullscreen = false"), std::string::npos) << text;
 }
 
 }  // namespace
