@@ -4,6 +4,7 @@
 
 #include "board/Grid.h"
 #include "board/Tile.h"
+#include "core/GameEvent.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "platform/CanvasGroup.h"
@@ -11,6 +12,7 @@
 #include "ui/UIButton.h"
 #include "ui/UIEntity.h"
 #include "platform/RectTransform.h"
+#include "platform/UIText.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
@@ -64,6 +66,57 @@ T* FindInScene(const Scene& scene) {
         }
     }
     return nullptr;
+}
+
+void CollectTexts(const SceneObject& object, nlohmann::json& out) {
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    if (const UIText* text = object.GetComponent<UIText>(); text && text->IsEnabled() && !text->text.empty()) {
+        out.push_back(text->text);
+    }
+    for (const auto& child : object.Children()) {
+        CollectTexts(*child, out);
+    }
+}
+
+void CollectButtonDetails(const SceneObject& object, nlohmann::json& out) {
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    const UIButton* button = object.GetComponent<UIButton>();
+    const RectTransform* rect = object.GetComponent<RectTransform>();
+    if (button != nullptr && rect != nullptr) {
+        nlohmann::json events = nlohmann::json::array();
+        for (const GameEvent* event : button->clickEvents) {
+            if (event != nullptr) events.push_back(event->Name());
+        }
+        const glm::vec2 centre = rect->ScreenRect().Center();
+        out.push_back({{"name", object.Name()},
+                       {"enabled", !button->IsDisabled()},
+                       {"events", events},
+                       {"x", std::round(centre.x * 10.0) / 10.0},
+                       {"y", std::round(centre.y * 10.0) / 10.0}});
+    }
+    for (const auto& child : object.Children()) {
+        CollectButtonDetails(*child, out);
+    }
+}
+
+// Each listed screen with its buttons and the texts it shows.
+nlohmann::json ScreenDetailsJson(const UI& ui) {
+    nlohmann::json screens = nlohmann::json::array();
+    for (const UI::ListedScreen& listed : ui.ActiveUIEntities()) {
+        if (const UIEntity* screen = listed.screen.Get()) {
+            nlohmann::json buttons = nlohmann::json::array();
+            nlohmann::json texts = nlohmann::json::array();
+            CollectButtonDetails(screen->GetSceneObject(), buttons);
+            CollectTexts(screen->GetSceneObject(), texts);
+            screens.push_back(
+                {{"name", screen->GetSceneObject().Name()}, {"buttons", buttons}, {"texts", texts}});
+        }
+    }
+    return screens;
 }
 
 // The screens in the order they were shown, by their class names.
@@ -135,6 +188,7 @@ nlohmann::json StateDump::Build(Engine& engine) {
     }
     if (const UI* ui = FindInScene<UI>(engine.GetScene())) {
         dump["screens"] = ScreensJson(*ui);
+        dump["acitveUIEntities"] = ScreenDetailsJson(*ui);
         nlohmann::json buttons = nlohmann::json::array();
         CollectButtons(ui->GetSceneObject(), buttons);
         dump["buttons"] = buttons;

@@ -47,10 +47,11 @@ void UIButtonJokerBuilding::SetIsDisabled(bool disabled) {
 
 void UIButtonJokerBuilding::OnPointerUp() {
     // The menu's buttons still take clicks while it fades out after a
-    // purchase: those buy nothing, and no click spends cards not held.
-    const bool menuBusy =
-        sharedGameData != nullptr && sharedGameData->gameAction == GameAction::Busy;
-    if (isDisabled || menuBusy || numberJokerCards > HeldJokerCards()) {
+    // purchase: a choice counts only while the joker menu is the game's
+    // state, so those buy nothing, and no click spends cards not held.
+    const bool menuOpen =
+        sharedGameData != nullptr && sharedGameData->gameAction == GameAction::JokerMenu;
+    if (isDisabled || !menuOpen || numberJokerCards > HeldJokerCards()) {
         return;
     }
     if (GameEventManager* manager = EventManager()) {

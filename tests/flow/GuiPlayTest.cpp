@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ImageIo.h"
 #include "support/GameProcess.h"
 #include "support/XvfbSession.h"
 
@@ -39,14 +42,16 @@ protected:
     void SetUp() override {
         std::string error;
         if (SharedDisplay(error) == nullptr) {
-            GTEST_SKIP() << "no display: " << error;
+            FAIL() << "the window tests need Xvfb (scripts/install-deps installs it): " << error;
         }
         dir = fs::temp_directory_path() / ("plazora-gui-" + std::to_string(getpid()));
         fs::remove_all(dir);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
 
     static std::string Action(const json& s) { return s["sharedGameData"]["gameAction"]; }
 
@@ -68,9 +73,11 @@ protected:
 
     // A real press and release at a window point, a few frames apart.
     void Click(GameProcess& game, double x, double y) {
+        game.Dump();  // the game has run every command sent so far
         Shell("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(x)) + " " +
             std::to_string(static_cast<int>(y)) + " mousedown 1");
         game.Send("frames 3");
+        game.Dump();
         Shell("xdotool mouseup 1");
         game.Send("frames 3");
     }
@@ -126,6 +133,7 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
         return s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isMergeProcessComplete"].get<bool>();
     });
     game.Send("frames 3");
+    game.Dump();
     Shell("xdotool key --window " + window + " Escape");
     game.Send("frames 3");
     state = WaitFor(game, [](const json& s) { return Action(s) == "MainMenu"; });
@@ -141,6 +149,76 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     EXPECT_NE(text.find("width = 800"), std::string::npos) << text;
     EXPECT_NE(text.find("height = 500"), std::string::npos) << text;
     EXPECT_NE(text.find("fullscreen = false"), std::string::npos) << text;
+}
+
+// Mean difference of two pictures in a square around a point, 0..255.
+double RegionDifference(const Image& a, const Image& b, int cx, int cy, int half) {
+    double sum = 0.0;
+    int count = 0;
+    for (int y = std::max(0, cy - half); y < std::min(a.height, cy + half); ++y) {
+        for (int x = std::max(0, cx - half); x < std::min(a.width, cx + half); ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4 + c;
+                sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+// Standard deviation of the grey level: near zero for a blank picture.
+double Spread(const Image& image) {
+    double sum = 0.0;
+    double squares = 0.0;
+    const std::size_t pixels = image.rgba.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const double grey = (image.rgba[i * 4] + image.rgba[i * 4 + 1] + image.rgba[i * 4 + 2]) / 3.0;
+        sum += grey;
+        squares += grey * grey;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    return std::sqrt(std::max(0.0, squares / static_cast<double>(pixels) - mean * mean));
+}
+
+TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
+    GameProcess game(dir / "data",
+                     {"--size", "800x500", "--seed", "11", "--frame-time", "0.25", "--quickstart"}, false);
+    json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
+    window = Shell("xdotool search --sync --name '^Plazora$' | head -1");
+    ASSERT_FALSE(window.empty()) << "no window titled Plazora";
+    ClickButton(game, state, "HintNoButton");
+    state = WaitFor(game, [](const json& s) {
+        return Action(s) == "HighscoreGame" && s.contains("grid") &&
+               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
+    });
+    game.Send("wait 1.5");  // the highlight and the dust settle
+    int free = -1;
+    for (int i = 0; i < 25 && free < 0; ++i) {
+        if (state["grid"]["tiles"][i] == -1) free = i;
+    }
+    ASSERT_GE(free, 0);
+    const double x = state["grid"]["tileScreenPoints"][free][0].get<double>();
+    const double y = state["grid"]["tileScreenPoints"][free][1].get<double>();
+    const fs::path before = dir / "before.png";
+    const fs::path after = dir / "after.png";
+    game.Send("screenshot " + before.string());
+    game.Send("frames 1");
+    Click(game, x, y);
+    state = WaitFor(game, [&](const json& s) { return s["grid"]["tiles"][free] != -1; });
+    game.Send("wait 2");
+    game.Send("screenshot " + after.string());
+    game.Send("frames 1");
+    game.Send("quit");
+    EXPECT_EQ(game.Finish(), 0);
+
+    const std::optional<Image> a = LoadPng(before);
+    const std::optional<Image> b = LoadPng(after);
+    ASSERT_TRUE(a && b) << "screenshots were not written";
+    EXPECT_GT(Spread(*a), 10.0) << "the picture is blank";
+    // A building stands where the tile was bare; elsewhere little changed.
+    const double atTile = RegionDifference(*a, *b, static_cast<int>(x), static_cast<int>(y) - 10, 18);
+    EXPECT_GT(atTile, 8.0) << "nothing appeared on the clicked tile";
 }
 
 }  // namespace

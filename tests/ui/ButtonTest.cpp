@@ -237,6 +237,7 @@ class JokerButton : public ButtonTest, public ::testing::WithParamInterface<Joke
 TEST_P(JokerButton, IsUsableWhileTheCardsCoverItsPrice) {
     const JokerCase c = GetParam();
     f.data->currentJokerCards = c.held;
+    f.data->gameAction = GameAction::JokerMenu;
     UIButtonJokerBuilding& button = MakeJoker(c.price, 4);
     EXPECT_EQ(button.IsDisabled(), !c.usable);
     EXPECT_EQ(button.icon->sprite.path, c.usable ? "enabled" : "disabled");
@@ -262,6 +263,23 @@ TEST_P(JokerButton, IsUsableWhileTheCardsCoverItsPrice) {
         EXPECT_EQ(f.data->currentJokerCards, c.held);
         EXPECT_TRUE(f.log->order.empty());
         EXPECT_EQ(f.Manager().eventArgs->size(), 3u) << "nothing was touched";
+    }
+}
+
+// The menu's buttons still react while it fades out after a choice: those
+// releases must neither spend cards nor ask the board for another building.
+TEST_P(JokerButton, OutsideTheJokerMenuAChoiceSpendsAndRaisesNothing) {
+    const JokerCase c = GetParam();
+    for (GameAction action : {GameAction::Busy, GameAction::HighscoreGame, GameAction::MainMenu}) {
+        f.data->currentJokerCards = c.held;
+        f.data->gameAction = action;
+        f.log->order.clear();
+        MakeJoker(c.price, 4);
+        PointAt({640.0f, 360.0f});
+        Press();
+        Release();
+        EXPECT_EQ(f.data->currentJokerCards, c.held);
+        EXPECT_EQ(std::count(f.log->order.begin(), f.log->order.end(), "OnPlaceJokerBuilding"), 0);
     }
 }
 
