@@ -1,9 +1,11 @@
 # Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
 BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build build-release package deps clean
+.PHONY: play test test-asan fuzz build build-release package deps clean
 
 deps:
 	scripts/install-deps
@@ -26,5 +28,28 @@ package: build-release
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer (any
+# undefined behaviour fails its test). The tests that open a window run
+# without leak checking: the GL driver and SDL's D-Bus connection keep
+# allocations to the end, and the driver is unloaded before the leak report
+# could name it. Packaging is left to `make test`: it checks no code of ours
+# and takes longer than all the rest on a sanitized binary. -O1 with line
+# tables halves the run time of -O0 -g, keeps assertions and still gives
+# file and line in every report.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DPLAZORA_SANITIZE=ON \
+	    -DPLAZORA_WERROR=ON -DPLAZORA_BUILD_BENCH=OFF \
+	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) \
+	    -E '^(Gui|script\.package_deb$$)'
+	UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
+	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -R '^Gui'
+
+# Every libFuzzer target for FUZZ_SECONDS each (see scripts/fuzz).
+fuzz: deps
+	scripts/fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(ASAN_BUILD_DIR) build-fuzz

@@ -39,12 +39,35 @@ struct NotAStore {
     std::string reason;
 };
 
-// A hot rollback journal means another program's unfinished transaction;
-// ours are always in write-ahead log mode, so such a file is not ours either.
+// Failures that come from where the file lives (permissions, a full or
+// failing disk, memory, another connection's lock) rather than from what it
+// holds: the file may be fine, so it is left where it is and the caller is
+// told. Every other failure on our fixed statements is the file's content
+// (corruption, an unsupported format or schema version, values out of range)
+// and the file is not a store of ours. A hot rollback journal means another
+// program's unfinished transaction; ours are always in write-ahead log mode,
+// so such a file is not ours either.
 bool IsDamageCode(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
-           code == SQLITE_READONLY_ROLLBACK;
+    if (code == SQLITE_READONLY_ROLLBACK) {
+        return true;
+    }
+    switch (code & 0xff) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_NOMEM:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_INTERRUPT:
+        case SQLITE_NOLFS:
+        case SQLITE_AUTH:
+        case SQLITE_PROTOCOL:
+            return false;
+        default:
+            return true;
+    }
 }
 
 std::string Describe(sqlite3* db, int code) {
@@ -177,25 +200,39 @@ struct KeyValueStore::Impl {
     }
 
     // Anything that is not SQLite at all is refused before SQLite sees it, so
-    // not even the companions of such a file are touched.
+    // not even the companions of such a file are touched. So is a file whose
+    // format versions (bytes 18 and 19) are not the two SQLite writes: with a
+    // higher write version SQLite opens it read-only, which would look like
+    // an unwritable disk rather than a file that is not ours.
     void CheckHeader() const {
         static constexpr char MAGIC[] = "SQLite format 3";  // with its NUL: 16 bytes
+        constexpr std::size_t WRITE_VERSION = 18;
+        constexpr std::size_t READ_VERSION = 19;
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             return;  // not readable as a file: the open reports why
         }
-        char header[sizeof MAGIC] = {};
+        char header[READ_VERSION + 1] = {};
         in.read(header, sizeof header);
-        if (in.gcount() == 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) {
             return;  // empty: a new store
         }
-        if (in.gcount() != sizeof header || std::memcmp(header, MAGIC, sizeof header) != 0) {
+        if (got < sizeof MAGIC || std::memcmp(header, MAGIC, sizeof MAGIC) != 0) {
             throw NotAStore{"it is not a SQLite database"};
+        }
+        auto known = [](char version) { return version == 1 || version == 2; };
+        if (got == sizeof header &&
+            (!known(header[WRITE_VERSION]) || !known(header[READ_VERSION]))) {
+            throw NotAStore{"it has an unknown SQLite format version"};
         }
     }
 
     void Verify() {
-        const std::string check = RunForText("PRAGMA quick_check");
+        // The full check, not the quick one: only it sees a table whose keys
+        // are out of order, and there an update misses the row it replaces,
+        // so a saved value would come back stale. The table is small.
+        const std::string check = RunForText("PRAGMA integrity_check");
         if (check != "ok") {
             throw NotAStore{"integrity check failed: " + check};
         }
@@ -271,6 +308,13 @@ struct KeyValueStore::Impl {
              code = sqlite3_step(rows.get())) {
             if (code != SQLITE_ROW) {
                 Fail(code);
+            }
+            if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT) {
+                // Ours are always text. Another kind could spell the same
+                // name as a text key and, read later, hide its value.
+                console->Warning("The saved data file " + file.string() +
+                                 " holds a key that is not text; it is ignored");
+                continue;
             }
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
             std::string key(keyText != nullptr ? keyText : "",

@@ -9,6 +9,10 @@ namespace pz {
 
 namespace {
 
+// Numbers become float coordinates and seconds, whole numbers int frame
+// counts: one bound, far beyond any screen or script, keeps both in range.
+constexpr long kLimit = 1000000000L;
+
 bool IsNumber(const std::string& text, double& value) {
     if (text.empty()) {
         return false;
@@ -16,7 +20,8 @@ bool IsNumber(const std::string& text, double& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value) &&
+           std::fabs(value) <= static_cast<double>(kLimit);
 }
 
 bool IsInteger(const std::string& text, long& value) {
@@ -26,16 +31,15 @@ bool IsInteger(const std::string& text, long& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && end == text.c_str() + text.size() && value >= -1000000000L &&
-           value <= 1000000000L;
+    return errno == 0 && end == text.c_str() + text.size() && value >= -kLimit && value <= kLimit;
 }
 
 const char* Describe(ScriptArg kind) {
     switch (kind) {
-        case ScriptArg::Number: return "a number";
-        case ScriptArg::NonNegativeNumber: return "a number of at least 0";
-        case ScriptArg::Integer: return "a whole number";
-        case ScriptArg::NonNegativeInteger: return "a whole number of at least 0";
+        case ScriptArg::Number: return "a number from -1000000000 to 1000000000";
+        case ScriptArg::NonNegativeNumber: return "a number from 0 to 1000000000";
+        case ScriptArg::Integer: return "a whole number from -1000000000 to 1000000000";
+        case ScriptArg::NonNegativeInteger: return "a whole number from 0 to 1000000000";
         case ScriptArg::Word: return "a word";
         case ScriptArg::Text: return "a text";
     }

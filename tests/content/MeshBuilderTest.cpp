@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,11 @@ struct SolidCase {
     glm::vec3 min;
     glm::vec3 max;
 };
+
+// Test names and failure messages show the solid, not the struct's bytes.
+void PrintTo(const SolidCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SolidTest : public ::testing::TestWithParam<SolidCase> {};
 

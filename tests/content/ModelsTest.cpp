@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct NamedMesh {
     std::string name;
     std::function<std::shared_ptr<const MeshData>()> make;
 };
+
+// Test names and failure messages show the mesh, not the struct's bytes.
+void PrintTo(const NamedMesh& mesh, std::ostream* os) {
+    *os << mesh.name;
+}
 
 std::vector<NamedMesh> AllMeshes() {
     std::vector<NamedMesh> all;

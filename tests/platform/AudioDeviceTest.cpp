@@ -207,6 +207,12 @@ struct BadValueCase {
     float value;
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const BadValueCase& c, std::ostream* os) {
+    *os << c.what << " (" << (c.listener ? "listener gain" : c.pitch ? "pitch" : "gain") << " "
+        << c.value << ")";
+}
+
 class NullBadValueTest : public NullAudioDeviceTest,
                          public ::testing::WithParamInterface<BadValueCase> {};
 

@@ -14,13 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Console.h"
@@ -353,10 +356,13 @@ TEST_F(KeyValueStoreTest, ValuesOfAnUnknownKindAreReportedAndKept) {
         .Exec(
             "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID; "
             "INSERT INTO kv VALUES('real', 1.5), ('blob', x'00ff'), ('wide', 4294967296), "
-            "('fine', 3)");
+            "('fine', 3), ('shadowed', 5), (CAST('shadowed' AS BLOB), 9)");
     {
         auto store = Open();
         EXPECT_EQ(store->GetInt("fine"), 3);
+        // Found by fuzzing: a key that is not text, read after the text key
+        // it spells, hid that key's value.
+        EXPECT_EQ(store->GetInt("shadowed"), 5);
         for (const char* key : {"real", "blob", "wide"}) {
             EXPECT_FALSE(store->HasKey(key)) << key;
         }
@@ -366,7 +372,7 @@ TEST_F(KeyValueStoreTest, ValuesOfAnUnknownKindAreReportedAndKept) {
     for (const Console::Line& line : console_.Captured()) {
         warnings += line.channel == ConsoleChannel::Warning ? 1 : 0;
     }
-    EXPECT_EQ(warnings, 3);
+    EXPECT_EQ(warnings, 4);
     EXPECT_TRUE(Errors().empty());
     EXPECT_TRUE(MovedAside().empty());
     const auto rows = RawDatabase(StoreFile()).Kv();
@@ -382,6 +388,11 @@ struct BadFileCase {
     std::function<void(const fs::path&)> make;
 };
 
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void MakeRealStore(const fs::path& file) {
     Console quiet;
     quiet.SetEcho(false);
@@ -389,6 +400,36 @@ void MakeRealStore(const fs::path& file) {
     for (int i = 0; i < 300; ++i) {
         store.SetString("key" + std::to_string(i), std::string(100, 'v'));
     }
+}
+
+// A store whose table is out of key order: the first key renamed in place
+// so that it sorts last. Only a full integrity check sees it.
+void MakeStoreWithKeysOutOfOrder(const fs::path& file) {
+    {
+        Console quiet;
+        quiet.SetEcho(false);
+        KeyValueStore store(file, quiet);
+        store.SetInt("alpha", 1);
+        store.SetInt("omega", 2);
+    }
+    std::string bytes = ReadBytes(file);
+    const std::size_t at = bytes.find("alpha");
+    if (at == std::string::npos || bytes.find("alpha", at + 1) != std::string::npos) {
+        throw std::runtime_error("expected the key once in the file");
+    }
+    bytes.replace(at, 5, "zzzzz");
+    WriteBytes(file, bytes);
+}
+
+// A real store with bytes of its header changed, as found by fuzzing.
+void MakeRealStoreWithHeader(const fs::path& file,
+                             std::initializer_list<std::pair<std::size_t, char>> changes) {
+    MakeRealStore(file);
+    std::string bytes = ReadBytes(file);
+    for (const auto& [offset, value] : changes) {
+        bytes[offset] = value;
+    }
+    WriteBytes(file, bytes);
 }
 
 const BadFileCase BAD_FILES[] = {
@@ -428,6 +469,21 @@ const BadFileCase BAD_FILES[] = {
              "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID; "
              "CREATE TABLE extra(x)");
      }},
+    // SQLite refuses a schema format above 4 with a plain error code, not a
+    // corruption code.
+    {"UnsupportedSchemaFormat",
+     [](const fs::path& file) {
+         MakeRealStoreWithHeader(file, {{47, 5}});
+     }},
+    // SQLite opens a file with a write version above 2 read-only, which
+    // must not pass for an unwritable disk.
+    {"UnknownWriteVersion",
+     [](const fs::path& file) {
+         MakeRealStoreWithHeader(file, {{18, 32}, {19, 1}});
+     }},
+    // Found by fuzzing: the quick check passed such a file, and a saved
+    // value came back stale.
+    {"KeysOutOfOrder", MakeStoreWithKeysOutOfOrder},
 };
 
 class KeyValueStoreBadFileTest : public KeyValueStoreTest,
@@ -546,6 +602,10 @@ struct UnusablePathCase {
     const char* name;
     std::function<fs::path(const fs::path& dir)> make;
 };
+
+void PrintTo(const UnusablePathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UnusablePathCase UNUSABLE_PATHS[] = {
     {"DirectoryCannotBeCreated",
