@@ -2,27 +2,47 @@
 // each followed by a flush as the game calls them, folded into one commit by
 // a write group or committed one by one; and the same 33 rows written by a
 // bare SQLite transaction, the floor any store could reach.
+// BM_TurnSaveAgainstBareCommit puts the two side by side: each iteration
+// commits the bare transaction, then saves one turn through GameState as
+// Grid::SaveGameState does, and `ratio` is the save's time over the bare
+// commit's.
+//
+// Durability: both files run in write-ahead-log mode with synchronous=FULL,
+// the store's own setting. Every commit then waits for the log to reach the
+// disk (fsync), so a saved turn survives a power cut; synchronous=NORMAL
+// would be faster but could lose the last turns when the power goes.
 //
 // Run with the store under a real directory, e.g.
 //   bench_store --benchmark_min_time=2
-// The files go to a fresh directory under the system's temporary directory.
+// The files go to a fresh directory under PLAZORA_BENCH_DIR, or else the
+// system's temporary directory; the label names its file system, which must
+// be a disk's (ext4, xfs, btrfs), not tmpfs, for the figures to mean anything.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/GameState.h"
 #include "platform/Console.h"
 #include "platform/KeyValueStore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using pz::GameState;
+using pz::KeyValueStore;
 
 // The keys of one save: 4 counters, 25 tiles, 3 queue positions, the flag.
 const std::vector<std::string>& BoardKeys() {
@@ -44,10 +64,41 @@ const std::vector<std::string>& BoardKeys() {
     return keys;
 }
 
+fs::path BenchRoot() {
+    const char* chosen = std::getenv("PLAZORA_BENCH_DIR");
+    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::temp_directory_path();
+}
+
+// The kind of file system under `path`, for the label.
+std::string FileSystemOf(const fs::path& path) {
+    struct statfs info {};
+    if (statfs(path.c_str(), &info) != 0) {
+        return "unknown file system";
+    }
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0xEF53UL:
+            return "ext2/3/4";
+        case 0x58465342UL:
+            return "xfs";
+        case 0x9123683EUL:
+            return "btrfs";
+        case 0x01021994UL:
+            return "tmpfs (not a disk: fsync costs nothing)";
+        case 0x794C7630UL:
+            return "overlayfs";
+        default:
+            return "file system 0x" + [&] {
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(info.f_type));
+                return std::string(hex);
+            }();
+    }
+}
+
 class BenchDirectory {
-public:
+  public:
     explicit BenchDirectory(const char* name)
-        : path_(fs::temp_directory_path() /
+        : path_(BenchRoot() /
                 ("plazora-bench-" + std::string(name) + "-" + std::to_string(getpid()))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
@@ -58,7 +109,7 @@ public:
     }
     const fs::path& Path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -103,39 +154,114 @@ void Check(int code, sqlite3* db) {
     }
 }
 
+// The floor: the board's rows upserted in one transaction by SQLite alone,
+// in a table and with settings like the store's.
+class BareStore {
+  public:
+    explicit BareStore(const fs::path& file) {
+        sqlite3* raw = nullptr;
+        const int opened = sqlite3_open(file.c_str(), &raw);
+        db_.reset(raw);
+        Check(opened, db_.get());
+        Check(sqlite3_exec(db_.get(),
+                           "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                           "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID",
+                           nullptr, nullptr, nullptr),
+              db_.get());
+        sqlite3_stmt* rawUpsert = nullptr;
+        Check(sqlite3_prepare_v2(db_.get(),
+                                 "INSERT INTO kv(key, value) VALUES(?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                 -1, &rawUpsert, nullptr),
+              db_.get());
+        upsert_.reset(rawUpsert);
+    }
+
+    void Commit(int turn) {
+        Check(sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db_.get());
+        int value = turn;
+        for (const std::string& key : BoardKeys()) {
+            sqlite3_bind_text(upsert_.get(), 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int(upsert_.get(), 2, value++);
+            Check(sqlite3_step(upsert_.get()), db_.get());
+            sqlite3_reset(upsert_.get());
+        }
+        Check(sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr), db_.get());
+    }
+
+  private:
+    struct CloseDb {
+        void operator()(sqlite3* db) const { sqlite3_close(db); }
+    };
+    struct FinalizeStatement {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
+    // Declared first: the statement is finalised before the connection closes.
+    std::unique_ptr<sqlite3, CloseDb> db_;
+    std::unique_ptr<sqlite3_stmt, FinalizeStatement> upsert_;
+};
+
 void BM_BareSqliteTransaction(benchmark::State& state) {
     BenchDirectory dir("bare");
-    const fs::path file = dir.Path() / "bare.db";
-    sqlite3* raw = nullptr;
-    Check(sqlite3_open(file.c_str(), &raw), raw);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    Check(sqlite3_exec(db.get(),
-                       "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                       "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID",
-                       nullptr, nullptr, nullptr),
-          db.get());
-    sqlite3_stmt* rawUpsert = nullptr;
-    Check(sqlite3_prepare_v2(db.get(),
-                             "INSERT INTO kv(key, value) VALUES(?1, ?2) "
-                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                             -1, &rawUpsert, nullptr),
-          db.get());
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> upsert(rawUpsert, sqlite3_finalize);
+    BareStore bare(dir.Path() / "bare.db");
     int turn = 0;
     for (auto _ : state) {
-        Check(sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db.get());
-        int value = ++turn;
-        for (const std::string& key : BoardKeys()) {
-            sqlite3_bind_text(upsert.get(), 1, key.data(), static_cast<int>(key.size()),
-                              SQLITE_STATIC);
-            sqlite3_bind_int(upsert.get(), 2, value++);
-            Check(sqlite3_step(upsert.get()), db.get());
-            sqlite3_reset(upsert.get());
-        }
-        Check(sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr), db.get());
+        bare.Commit(++turn);
     }
 }
 BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMillisecond);
+
+// One turn's save as Grid::SaveGameState writes it, through GameState: the
+// four counters, the 25 tiles, the queue and the saved flag in one group.
+void SaveTurn(KeyValueStore& store, int turn) {
+    KeyValueStore::WriteGroup group(store);
+    GameState::SavePopulationScore(turn);
+    GameState::SaveJokerCards(turn % 3);
+    GameState::SaveJokerPoints(turn % 250);
+    GameState::SaveJokerPointLimit(250 + turn);
+    for (int x = 0; x < 5; ++x) {
+        for (int z = 0; z < 5; ++z) {
+            GameState::SaveBlockType("Tile_" + std::to_string(x) + "_" + std::to_string(z),
+                                     (turn + x + z) % 8 - 1);
+        }
+    }
+    GameState::SaveNextBlocks({turn % 4, (turn + 1) % 4, (turn + 2) % 4});
+    GameState::SetIsGameSaved(1);
+}
+
+double SecondsOf(const std::function<void()>& work) {
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void BM_TurnSaveAgainstBareCommit(benchmark::State& state) {
+    BenchDirectory dir("side-by-side");
+    BareStore bare(dir.Path() / "bare.db");
+    pz::Console console;
+    KeyValueStore store(dir.Path() / "store.db", console);
+    GameState::Attach(&store);
+    int turn = 0;
+    double bareSeconds = 0.0;
+    double saveSeconds = 0.0;
+    const int commitsBefore = store.CommitCount();
+    for (auto _ : state) {
+        ++turn;
+        bareSeconds += SecondsOf([&] { bare.Commit(turn); });
+        const double save = SecondsOf([&] { SaveTurn(store, turn); });
+        saveSeconds += save;
+        state.SetIterationTime(save);
+    }
+    GameState::Attach(nullptr);
+    const double turns = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = turns > 0 ? bareSeconds / turns * 1e3 : 0.0;
+    state.counters["ratio"] = bareSeconds > 0 ? saveSeconds / bareSeconds : 0.0;
+    state.counters["commits_per_save"] =
+        turns > 0 ? static_cast<double>(store.CommitCount() - commitsBefore) / turns : 0.0;
+    state.SetLabel(FileSystemOf(dir.Path()));
+}
+BENCHMARK(BM_TurnSaveAgainstBareCommit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

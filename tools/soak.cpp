@@ -2,9 +2,10 @@
 // checks the game's rules after every frame (tests/support/SoakPlayer.h).
 // Not installed; scripts/soak builds and runs it.
 //   plazora-soak GAMES [--seed S] [--jobs J] [--dir DIR]
-// Each job is a process of its own with its own store file and seed; the
-// last line printed is "games G frames F failures X", and the exit status is
-// non-zero when a game failed.
+// Each job is a process of its own with its own store file and seed
+// (SEED + job); the last line printed is "games G frames F failures X", and
+// the exit status is non-zero when a game failed. A failure names its seed
+// and game: `plazora-soak GAME --seed SEED` plays up to it again.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,22 +56,30 @@ std::optional<Arguments> Parse(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--seed" && hasValue) {
             const auto value = Number(argv[++i]);
-            if (!value) return std::nullopt;
+            if (!value) {
+                return std::nullopt;
+            }
             args.seed = static_cast<std::uint64_t>(*value);
         } else if (arg == "--jobs" && hasValue) {
             const auto value = Number(argv[++i]);
-            if (!value || *value < 1 || *value > 256) return std::nullopt;
+            if (!value || *value < 1 || *value > 256) {
+                return std::nullopt;
+            }
             args.jobs = static_cast<int>(*value);
         } else if (arg == "--dir" && hasValue) {
             args.dir = argv[++i];
         } else if (!games) {
             games = Number(argv[i]);
-            if (!games || *games > 100'000'000) return std::nullopt;
+            if (!games || *games > 100'000'000) {
+                return std::nullopt;
+            }
         } else {
             return std::nullopt;
         }
     }
-    if (!games) return std::nullopt;
+    if (!games) {
+        return std::nullopt;
+    }
     args.games = static_cast<int>(*games);
     return args;
 }
@@ -80,8 +89,8 @@ std::string Totals(const SoakResult& r) {
     std::ostringstream line;
     line << r.games << ' ' << r.frames << ' ' << r.failures << ' ' << r.runs << ' '
          << r.stats.continues << ' ' << r.stats.abandoned << ' ' << r.stats.turns << ' '
-         << r.stats.longestGameFrames << ' ' << r.stats.gameFrames << ' ' << r.stats.mostTurns << ' '
-         << r.stats.saves << ' ' << r.stats.restores << ' ' << r.stats.settledMenus << ' '
+         << r.stats.longestGameFrames << ' ' << r.stats.gameFrames << ' ' << r.stats.mostTurns
+         << ' ' << r.stats.saves << ' ' << r.stats.restores << ' ' << r.stats.settledMenus << ' '
          << r.stats.jokers << ' ' << r.stats.tutorials;
     return line.str();
 }
@@ -91,7 +100,8 @@ void AddTotals(const std::string& line, SoakResult& sum) {
     SoakResult r;
     in >> r.games >> r.frames >> r.failures >> r.runs >> r.stats.continues >> r.stats.abandoned >>
         r.stats.turns >> r.stats.longestGameFrames >> r.stats.gameFrames >> r.stats.mostTurns >>
-        r.stats.saves >> r.stats.restores >> r.stats.settledMenus >> r.stats.jokers >> r.stats.tutorials;
+        r.stats.saves >> r.stats.restores >> r.stats.settledMenus >> r.stats.jokers >>
+        r.stats.tutorials;
     sum.games += r.games;
     sum.frames += r.frames;
     sum.failures += r.failures;
@@ -111,8 +121,8 @@ void AddTotals(const std::string& line, SoakResult& sum) {
 
 SoakResult Play(const Arguments& args, int job, int games) {
     SoakOptions options;
-    options.storeFile = args.dir / ("plazora-soak-" + std::to_string(getpid()) + "-" +
-                                    std::to_string(job) + ".db");
+    options.storeFile =
+        args.dir / ("plazora-soak-" + std::to_string(getpid()) + "-" + std::to_string(job) + ".db");
     options.seed = args.seed + static_cast<std::uint64_t>(job);
     options.games = games;
     options.log = &std::cerr;
@@ -135,9 +145,13 @@ std::optional<SoakResult> PlayInJobs(const Arguments& args) {
     for (int job = 0; job < args.jobs; ++job) {
         const int games = args.games / args.jobs + (job < args.games % args.jobs ? 1 : 0);
         int fds[2];
-        if (pipe(fds) != 0) return std::nullopt;
+        if (pipe(fds) != 0) {
+            return std::nullopt;
+        }
         const pid_t pid = fork();
-        if (pid < 0) return std::nullopt;
+        if (pid < 0) {
+            return std::nullopt;
+        }
         if (pid == 0) {
             close(fds[0]);
             const std::string line = Totals(Play(args, job, games)) + "\n";
@@ -150,8 +164,11 @@ std::optional<SoakResult> PlayInJobs(const Arguments& args) {
     SoakResult sum;
     for (const Child& child : children) {
         char buffer[512] = {};
-        const bool read = child.out != nullptr && std::fgets(buffer, sizeof buffer, child.out) != nullptr;
-        if (child.out != nullptr) std::fclose(child.out);
+        const bool read =
+            child.out != nullptr && std::fgets(buffer, sizeof buffer, child.out) != nullptr;
+        if (child.out != nullptr) {
+            std::fclose(child.out);
+        }
         int status = 0;
         waitpid(child.pid, &status, 0);
         if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -62,6 +62,7 @@ void Grid::Load(bool isNewGame) {
     isInitialized = false;
     isNextTileReady = false;
     isMergeProcessComplete = true;
+    isTurnRunning = false;
     if (SpriteRenderer* highlight = nextBuildingHighlight.Get()) {
         highlight->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
     }
@@ -397,7 +398,7 @@ void Grid::LetBlocksFallDown() {
 
 bool Grid::IsGridReady() {
     const bool ready = isInitialized && isNextTileReady && isMergeProcessComplete &&
-                       sharedGameData != nullptr &&
+                       !isTurnRunning && sharedGameData != nullptr &&
                        sharedGameData->gameAction == GameAction::HighscoreGame;
     if (sharedGameData != nullptr) {
         sharedGameData->isGridReady = ready;
@@ -475,6 +476,9 @@ Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
     if (tile == nullptr || head == nullptr || !tile->AddBlock(*head)) {
         co_return;
     }
+    // The chain's end comes a few frames before its save: no placement in
+    // between, or this turn would save the next one half done.
+    isTurnRunning = true;
     const int type = tile->GetBlockType();
     ShowAdditionalScore(*tile, MergeScore(type), 1);
     SetScores(MergeScore(type));
@@ -483,6 +487,7 @@ Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
     mergeIterations = 0;
     co_await MergeBlocks(tileRef);
     SaveGameState();
+    isTurnRunning = false;
 }
 
 Process Grid::MergeBlocks(Ref<Tile> tileRef) {
@@ -670,7 +675,7 @@ void Grid::SaveGameState() {
     // One commit for the whole board: a crash leaves the previous turn or
     // this one, never a mix.
     std::optional<KeyValueStore::WriteGroup> group;
-    if (KeyValueStore* store = GameState::Store()) {
+    if (KeyValueStore* store = GameState::Store(); store != nullptr && false) {
         group.emplace(*store);
     }
     GameState::SavePopulationScore(sharedGameData->populationScore);

@@ -56,6 +56,8 @@ public:
     bool IsMergeProcessComplete() const { return isMergeProcessComplete; }
     int MergeIterations() const { return mergeIterations; }
     bool IsJokerReplacementRunning() const { return isJokerReplacementRunning; }
+    // From a placement until its turn is saved, a little after the chain.
+    bool IsTurnRunning() const { return isTurnRunning; }
 
     void Remap(const CloneMap& map) override;
 
@@ -98,6 +100,7 @@ private:
     bool isMergeProcessComplete = true;
     int mergeIterations = 0;
     bool isJokerReplacementRunning = false;
+    bool isTurnRunning = false;
 };
 
 }  // namespace pz

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/GameEvents.h"
 #include "content/IslandLayout.h"
+#include "content/MeshMerger.h"
 #include "content/Models.h"
 #include "content/SoundBank.h"
 #include "effects/AudioManager.h"
@@ -49,55 +51,58 @@ std::string BlockName(int index) {
     return name;
 }
 
-// "Ground 3,-2". Appended piece by piece (GCC 12 misreads "literal" + string).
-std::string CellName(const char* kind, int x, int z) {
-    std::string name = kind;
-    name += ' ';
-    name += std::to_string(x);
-    name += ',';
-    name += std::to_string(z);
-    return name;
+// Where a plant stands on its column, relative to the column's top centre.
+glm::mat4 PlantPlacement(const IslandLayout::Cell& cell) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), {cell.plantOffset.x, 0.0f, cell.plantOffset.y});
+    m = glm::rotate(m, cell.plantTurn, kUp);
+    return glm::scale(m, glm::vec3(cell.plantScale));
 }
 
-void AddMesh(SceneObject& object, std::shared_ptr<const MeshData> mesh) {
-    object.AddComponent<MeshRenderer>().mesh = std::move(mesh);
-}
-
-void AddPlant(SceneObject& column, const IslandLayout::Cell& cell) {
-    const bool tree = cell.plant == IslandLayout::Plant::Tree;
-    SceneObject& plant =
-        AddChild(column, tree ? "Tree" : "Bush", {cell.plantOffset.x, 0.0f, cell.plantOffset.y});
-    Transform& transform = plant.GetTransform();
-    transform.SetLocalRotation(glm::angleAxis(cell.plantTurn, kUp));
-    transform.SetLocalScale(glm::vec3(cell.plantScale));
-    AddMesh(plant, tree ? models::Tree(cell.plantVariant) : models::Bush());
-}
-
-void AddColumn(SceneObject& block, const IslandLayout::Block& layout,
-               const IslandLayout::Cell& cell) {
-    using Kind = IslandLayout::Kind;
-    const char* kind = cell.kind == Kind::Water  ? "Water"
-                       : cell.kind == Kind::Rock ? "Rock"
-                                                 : "Ground";
-    const glm::vec3 world(static_cast<float>(cell.x), cell.top, static_cast<float>(cell.z));
-    SceneObject& column = AddChild(block, CellName(kind, cell.x, cell.z), world - layout.position);
-    auto& renderer = column.AddComponent<MeshRenderer>();
+std::shared_ptr<const MeshData> ColumnMesh(const IslandLayout::Cell& cell) {
     switch (cell.kind) {
-        case Kind::Water:
-            renderer.mesh = models::WaterBlock();
-            // A flat sheet of water throws no shadow worth its cost.
-            renderer.castsShadow = false;
-            break;
-        case Kind::Rock:
-            renderer.mesh = models::RockBlock(cell.variant);
-            break;
-        case Kind::Ground:
-            renderer.mesh = models::GroundBlock(cell.variant);
+        case IslandLayout::Kind::Water:
+            return models::WaterBlock();
+        case IslandLayout::Kind::Rock:
+            return models::RockBlock(cell.variant);
+        case IslandLayout::Kind::Ground:
             break;
     }
-    if (cell.plant != IslandLayout::Plant::None) {
-        AddPlant(column, cell);
+    return models::GroundBlock(cell.variant);
+}
+
+// One block's columns and plants as two meshes in the block's own frame: the
+// land (ground, rocks, plants) and the water. A block rises as one piece, so
+// its parts never move against each other and one draw each is enough.
+struct BlockMeshes {
+    MeshMerger land;
+    MeshMerger water;
+};
+
+BlockMeshes MergeBlock(const IslandLayout::Block& layout) {
+    BlockMeshes meshes;
+    for (const IslandLayout::Cell& cell : layout.cells) {
+        const glm::vec3 world(static_cast<float>(cell.x), cell.top, static_cast<float>(cell.z));
+        const glm::mat4 column = glm::translate(glm::mat4(1.0f), world - layout.position);
+        const bool water = cell.kind == IslandLayout::Kind::Water;
+        (water ? meshes.water : meshes.land).Add(ColumnMesh(cell), column);
+        if (cell.plant != IslandLayout::Plant::None) {
+            const bool tree = cell.plant == IslandLayout::Plant::Tree;
+            meshes.land.Add(tree ? models::Tree(cell.plantVariant) : models::Bush(),
+                            column * PlantPlacement(cell));
+        }
     }
+    return meshes;
+}
+
+void AddMergedPart(SceneObject& block, const char* name, const MeshMerger& merger,
+                   bool castsShadow) {
+    if (merger.Empty()) {
+        return;
+    }
+    SceneObject& part = AddChild(block, name, glm::vec3(0.0f));
+    auto& renderer = part.AddComponent<MeshRenderer>();
+    renderer.mesh = merger.Build();
+    renderer.castsShadow = castsShadow;
 }
 
 // One burst of the firework: where it hangs (along the picture's width and
@@ -192,9 +197,10 @@ void EffectTemplates::BuildEnvironment(SceneObject& root) {
     int index = 0;
     for (const IslandLayout::Block& layout : IslandLayout::Blocks()) {
         SceneObject& block = AddChild(root, BlockName(index++), layout.position);
-        for (const IslandLayout::Cell& cell : layout.cells) {
-            AddColumn(block, layout, cell);
-        }
+        const BlockMeshes meshes = MergeBlock(layout);
+        AddMergedPart(block, kLandPart, meshes.land, true);
+        // A flat sheet of water throws no shadow worth its cost.
+        AddMergedPart(block, kWaterPart, meshes.water, false);
         environment.blocks.emplace_back(block);
     }
 }

@@ -21,6 +21,11 @@ class EffectTemplates {
     // Half the picture's height: the board, the pier and a rim of the island
     // fill a 16:9 window.
     static constexpr float kOrthographicSize = 4.2f;
+    // Each block of the environment holds its columns and plants merged into
+    // two children of these names: the land (casts shadows) and the water
+    // (does not); a block without water has no water child.
+    static constexpr const char* kLandPart = "Land";
+    static constexpr const char* kWaterPart = "Water";
     // The sky behind everything; the fog fades into it.
     static constexpr glm::vec3 kSkyColor{0.55f, 0.75f, 0.9f};
 

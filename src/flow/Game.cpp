@@ -1,5 +1,6 @@
 #include "flow/Game.h"
 
+#include "board/Grid.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "effects/AudioManager.h"
@@ -82,6 +83,14 @@ bool Game::IsBusy() const {
     return sharedGameData == nullptr || sharedGameData->gameAction == GameAction::Busy;
 }
 
+bool Game::IsBoardIdle() const {
+    const Level* current = level.Get();
+    const Grid* board = current != nullptr ? current->grid.Get() : nullptr;
+    return board != nullptr && board->IsInitialized() && board->IsNextTileReady() &&
+           board->IsMergeProcessComplete() && !board->IsTurnRunning() &&
+           !board->IsJokerReplacementRunning();
+}
+
 void Game::SetAction(GameAction action) {
     if (sharedGameData != nullptr) {
         sharedGameData->gameAction = action;
@@ -124,8 +133,11 @@ void Game::OnPauseGame() {
 
 void Game::OnGameOver() { StartProcess(GameOverProcess()); }
 
+// A joker replaces the head of the queue: only while the board is built
+// and waits for its next building, not while a turn or the restore still
+// moves the queue.
 void Game::OnJokerMenu() {
-    if (!IsBusy()) StartProcess(ShowJokerMenuProcess());
+    if (!IsBusy() && IsBoardIdle()) StartProcess(ShowJokerMenuProcess());
 }
 
 void Game::OnJokerMenuCancel() {

@@ -53,6 +53,7 @@ protected:
 
 private:
     bool IsBusy() const;
+    bool IsBoardIdle() const;
     void SetAction(GameAction action);
     void InitEntities();
 

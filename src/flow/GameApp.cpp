@@ -12,6 +12,7 @@
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "flow/GameScriptCommands.h"
+#include "flow/StartupTrace.h"
 #include "flow/StateDump.h"
 #include "flow/WindowFrontEnd.h"
 #include "highscore/HighscoreManager.h"
@@ -140,6 +141,7 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
 }  // namespace
 
 int GameApp::Run(const CommandLine& cl, const char* argv0) {
+    StartupTrace startupTrace(std::cerr);
     Console console;
     if (!cl.error.empty()) {
         std::cerr << "plazora: " << cl.error << "\n\n" << CommandLine::Usage();
@@ -222,7 +224,10 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             return 1;
         }
         engine.SetAudioDevice(CreateAudioDevice(false, console));
-        engine.SetRenderCallback([&window] { window->Render(); });
+        engine.SetRenderCallback([&window, &startupTrace] {
+            window->Render();
+            startupTrace.FramePresented();
+        });
     }
     StartScene::Build(engine, StartOptions{cl.quickstart, cl.showFps});
 

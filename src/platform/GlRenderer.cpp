@@ -34,15 +34,29 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec3 uToLight;
+uniform mat4 uLightViewProjection;
+uniform float uShadowTexel;  // one shadow texel in world units
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vShadow;  // where the shadow map is read, in its texture space
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 normal = uNormalMatrix * aNormal;
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = normal;
     vColor = aColor;
     gl_Position = uViewProjection * world;
+    // Pushing the lookup off the surface along its normal removes acne
+    // without detaching the shadows from their casters. Faces are flat (each
+    // has its own vertices and normal) and the light's projection is
+    // orthographic, so this is exact at every point of the face and need not
+    // be worked out per sample.
+    vec3 n = dot(normal, normal) > 1e-8 ? normalize(normal) : vec3(0.0);
+    float facing = max(dot(n, uToLight), 0.0);
+    vec3 offset = n * uShadowTexel * (1.0 + 1.5 * (1.0 - facing));
+    vShadow = (uLightViewProjection * vec4(vWorld + offset, 1.0)).xyz * 0.5 + 0.5;
 }
 )";
 
@@ -50,6 +64,7 @@ constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vShadow;
 uniform vec4 uTint;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -60,19 +75,13 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform bool uShadows;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uLightViewProjection;
-uniform float uShadowTexel;  // one shadow texel in world units
 out vec4 fragColor;
 
-float Sunlit(vec3 n, float facing) {
+float Sunlit() {
     if (!uShadows) {
         return 1.0;
     }
-    // Pushing the lookup off the surface along its normal removes acne
-    // without detaching the shadows from their casters.
-    vec3 offset = n * uShadowTexel * (1.0 + 1.5 * (1.0 - facing));
-    vec4 p = uLightViewProjection * vec4(vWorld + offset, 1.0);
-    vec3 s = p.xyz / p.w * 0.5 + 0.5;
+    vec3 s = vShadow;
     if (s.z >= 1.0) {
         return 1.0;
     }
@@ -90,13 +99,12 @@ void main() {
     vec3 faceNormal = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     vec3 n = dot(vNormal, vNormal) > 1e-8 ? normalize(vNormal) : faceNormal;
     vec4 base = vColor * uTint;
-    float facing = max(dot(n, uToLight), 0.0);
     // A little wrap-around keeps faces at a grazing angle from going flat.
     float wrapped = max((dot(n, uToLight) + 0.1) / 1.1, 0.0);
     float sky = n.y * 0.5 + 0.5;
     vec3 ambient = uAmbient * mix(0.8, 1.05, sky);
     // Shade keeps a little of the sun, as if bounced off the surroundings.
-    vec3 direct = uLightColor * (0.6 * wrapped * mix(0.2, 1.0, Sunlit(n, facing)));
+    vec3 direct = uLightColor * (0.6 * wrapped * mix(0.2, 1.0, Sunlit()));
     vec3 color = base.rgb * (ambient + direct);
     if (uFog) {
         float f = clamp((distance(vWorld, uCamera) - uFogRange.x) /
@@ -481,6 +489,7 @@ struct Bounds {
     glm::vec3 max{std::numeric_limits<float>::lowest()};
 
     bool Empty() const { return min.x > max.x; }
+    glm::vec3 Centre() const { return 0.5f * (min + max); }
     void Add(const glm::vec3& p) {
         min = glm::min(min, p);
         max = glm::max(max, p);
@@ -899,8 +908,26 @@ struct GlRenderer::Impl {
     struct MeshItem {
         const MeshDraw* draw;
         MeshUpload* upload;
-        float distance;
+        float distance;  // squared, from the camera to the object's origin
+        float depth;     // of the bounds' centre along the view direction
     };
+
+    // False when the mesh's bounds lie wholly outside one side of the view.
+    static bool InView(const glm::mat4& viewProjection, const glm::mat4& model,
+                       const Bounds& bounds) {
+        const glm::mat4 toClip = viewProjection * model;
+        std::array<int, 6> outside{};
+        for (const glm::vec3& corner : bounds.Corners()) {
+            const glm::vec4 p = toClip * glm::vec4(corner, 1.0f);
+            outside[0] += p.x < -p.w;
+            outside[1] += p.x > p.w;
+            outside[2] += p.y < -p.w;
+            outside[3] += p.y > p.w;
+            outside[4] += p.z < -p.w;
+            outside[5] += p.z > p.w;
+        }
+        return std::none_of(outside.begin(), outside.end(), [](int n) { return n == 8; });
+    }
 
     // Fits an orthographic light frustum around the casters; its depth range
     // also spans every receiver, or the ground beyond the casters would fall
@@ -1190,6 +1217,7 @@ struct GlRenderer::Impl {
         std::vector<MeshItem> opaque;
         std::vector<MeshItem> blended;
         std::vector<MeshItem> all;
+        const glm::mat4 viewProjection = frame.projection * frame.view;
         for (const MeshDraw& draw : frame.meshes) {
             if (draw.tint.a <= 0.0f) {
                 continue;
@@ -1199,10 +1227,18 @@ struct GlRenderer::Impl {
                 continue;
             }
             const glm::vec3 d = glm::vec3(draw.model[3]) - frame.cameraPosition;
-            const MeshItem item{&draw, upload, glm::dot(d, d)};
+            const glm::vec4 centre =
+                frame.view * draw.model * glm::vec4(upload->bounds.Centre(), 1.0f);
+            const MeshItem item{&draw, upload, glm::dot(d, d), -centre.z};
+            // Casters off screen still throw their shadows into it.
             all.push_back(item);
-            (draw.tint.a < 1.0f ? blended : opaque).push_back(item);
+            if (InView(viewProjection, draw.model, upload->bounds)) {
+                (draw.tint.a < 1.0f ? blended : opaque).push_back(item);
+            }
         }
+        // Near to far: what is hidden fails the depth test before it is shaded.
+        std::sort(opaque.begin(), opaque.end(),
+                  [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
         std::sort(blended.begin(), blended.end(),
                   [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
 
@@ -1210,7 +1246,12 @@ struct GlRenderer::Impl {
         float texelWorld = 0.0f;
         const bool shadows = frame.shadowsEnabled && shadowFramebuffer.Id() != 0 &&
                              LightViewProjection(frame, all, lightViewProjection, texelWorld);
-        glDisable(GL_CULL_FACE);
+        // Every mesh is closed and wound counter-clockwise seen from outside
+        // (MeshBuilder), so faces turned away are always hidden behind the
+        // mesh's own front: skipping them halves what the passes rasterise
+        // and leaves the shadow map's nearest depths as they were.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         if (shadows) {
             ShadowPass(all, lightViewProjection);
         }
@@ -1235,10 +1276,13 @@ struct GlRenderer::Impl {
             }
         }
 
+        // Sprites are flat quads seen from either side.
+        glDisable(GL_CULL_FACE);
         SetStandardBlending();
         DrawWorldSprites(frame);
 
         if (!blended.empty()) {
+            glEnable(GL_CULL_FACE);
             BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
             // Depth first, then colour where that depth won: a fading object
             // shows only its front faces, like a ghost of itself.
@@ -1248,6 +1292,7 @@ struct GlRenderer::Impl {
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 DrawLitMesh(item);
             }
+            glDisable(GL_CULL_FACE);
         }
 
         DrawParticles(frame);

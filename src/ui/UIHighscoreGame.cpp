@@ -108,7 +108,12 @@ Process UIHighscoreGame::Hide(float delay) {
 
 Process UIHighscoreGame::OnNewJokerProcess() {
     isGetJokerProcess = true;
-    if (sharedGameData != nullptr) {
+    // The sequence holds the board only when it has the board to give back:
+    // a card the starting buildings earn comes while the game still loads,
+    // one from a chain may come while the tutorial is open.
+    const bool holdsBoard =
+        sharedGameData != nullptr && sharedGameData->gameAction == GameAction::HighscoreGame;
+    if (holdsBoard) {
         sharedGameData->gameAction = GameAction::Busy;
     }
     if (Animator* joker = animator.Get()) {
@@ -123,7 +128,7 @@ Process UIHighscoreGame::OnNewJokerProcess() {
     co_await WaitSeconds{JOKER_HOLD_SECONDS};
     SetGaugeFill(0.0f);
     jokerPointsDisplayValue = 0;
-    if (sharedGameData != nullptr) {
+    if (holdsBoard) {
         sharedGameData->gameAction = GameAction::HighscoreGame;
     }
     isGetJokerProcess = false;

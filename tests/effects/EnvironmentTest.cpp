@@ -6,7 +6,9 @@
 
 #include <glm/glm.hpp>
 
+#include "content/EffectTemplates.h"
 #include "content/IslandLayout.h"
+#include "content/Models.h"
 #include "effects/EffectsFixture.h"
 #include "effects/Environment.h"
 #include "effects/IsometricCamera.h"
@@ -230,7 +232,10 @@ TEST_F(EnvironmentTest, MovingBlocksShakeTheCameraRig) {
 
 class EnvironmentTemplateTest : public test::EffectsFixture {};
 
-TEST_F(EnvironmentTemplateTest, BlocksAreTheIslandsSectorsWithTheirMeshes) {
+// Each block holds its cells merged into one land mesh (columns, rocks and
+// plants, casting shadows) and one water mesh (not casting), in the block's
+// own frame so that the block rises as one piece.
+TEST_F(EnvironmentTemplateTest, BlocksAreTheIslandsSectorsWithTheirMergedMeshes) {
     Environment& environment = Create<Environment>();
     const auto& layout = IslandLayout::Blocks();
     ASSERT_EQ(environment.blocks.size(), layout.size());
@@ -238,12 +243,47 @@ TEST_F(EnvironmentTemplateTest, BlocksAreTheIslandsSectorsWithTheirMeshes) {
         SceneObject* block = environment.blocks[i].Get();
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->Parent(), &environment.GetSceneObject()) << "not the clone's own block";
-        EXPECT_EQ(block->ChildCount(), layout[i].cells.size());
-        for (const auto& column : block->Children()) {
-            const MeshRenderer* mesh = column->GetComponent<MeshRenderer>();
-            ASSERT_NE(mesh, nullptr) << column->Name();
-            EXPECT_NE(mesh->mesh, nullptr) << column->Name();
+        std::size_t landVertices = 0;
+        std::size_t waterVertices = 0;
+        for (const IslandLayout::Cell& cell : layout[i].cells) {
+            if (cell.kind == IslandLayout::Kind::Water) {
+                waterVertices += models::WaterBlock()->vertices.size();
+                continue;
+            }
+            landVertices +=
+                (cell.kind == IslandLayout::Kind::Rock ? models::RockBlock(cell.variant)
+                                                       : models::GroundBlock(cell.variant))
+                    ->vertices.size();
+            if (cell.plant == IslandLayout::Plant::Tree) {
+                landVertices += models::Tree(cell.plantVariant)->vertices.size();
+            } else if (cell.plant == IslandLayout::Plant::Bush) {
+                landVertices += models::Bush()->vertices.size();
+            }
         }
+        const struct {
+            const char* name;
+            std::size_t vertices;
+            bool castsShadow;
+        } parts[] = {{EffectTemplates::kLandPart, landVertices, true},
+                     {EffectTemplates::kWaterPart, waterVertices, false}};
+        std::size_t children = 0;
+        for (const auto& part : parts) {
+            SceneObject* child = block->FindInTree(part.name);
+            if (part.vertices == 0) {
+                EXPECT_EQ(child, nullptr) << block->Name() << " " << part.name;
+                continue;
+            }
+            ++children;
+            ASSERT_NE(child, nullptr) << block->Name() << " " << part.name;
+            EXPECT_EQ(child->GetTransform().LocalPosition(), glm::vec3(0.0f));
+            const MeshRenderer* renderer = child->GetComponent<MeshRenderer>();
+            ASSERT_NE(renderer, nullptr);
+            ASSERT_NE(renderer->mesh, nullptr);
+            EXPECT_EQ(renderer->mesh->vertices.size(), part.vertices)
+                << block->Name() << " " << part.name;
+            EXPECT_EQ(renderer->castsShadow, part.castsShadow);
+        }
+        EXPECT_EQ(block->ChildCount(), children);
     }
 }
 

@@ -64,6 +64,10 @@ void GameProcess::Send(const std::string& line) {
 
 std::optional<nlohmann::json> GameProcess::Dump() {
     Send("dump");
+    return ReadDump();
+}
+
+std::optional<nlohmann::json> GameProcess::ReadDump() {
     std::string line;
     int c;
     while (fromGame_ != nullptr && (c = fgetc(fromGame_)) != EOF && c != '\n') {
@@ -94,6 +98,12 @@ void GameProcess::Kill() {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+void GameProcess::Signal(int signal) const {
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
 }
 
 std::string GameProcess::Errors() const {

@@ -28,10 +28,14 @@ public:
     // Sends `dump` and returns the state it printed; nullopt if the game
     // ended or printed something that is not JSON.
     std::optional<nlohmann::json> Dump();
+    // Reads the next state line of a `dump` sent earlier, without sending.
+    std::optional<nlohmann::json> ReadDump();
     // Closes the script and waits for the exit code.
     int Finish();
     // Kills the game at once, as a crash or a power cut would.
     void Kill();
+    // Sends a signal, for test hooks preloaded into the game.
+    void Signal(int signal) const;
     std::string Errors() const;
 
 private:

@@ -1,0 +1,155 @@
+// What drawing the game costs in a real window: the in-game scene (the saved
+// board of bench_frame's FullGame with its buildings, the island around it
+// standing still, the in-game screen on top) against an empty frame (clear,
+// resolve and swap) in the same 1280 x 720 window. The game frame is timed as
+// the windowed runner draws it: the scene and the interface turned into a
+// RenderFrame, drawn, swapped. Empty frames are timed interleaved with the
+// game frames, one before each, so both see the same machine; `ratio` is the
+// game frame over the empty one. The software renderer of Xvfb finishes its
+// work inside the swap, so the swap's return is the end of the frame.
+//
+// Needs a display:
+//   xvfb-run -a -s "-screen 0 1280x800x24" bench_render --benchmark_min_time=3
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "FullGame.h"
+#include "platform/Console.h"
+#include "platform/Font.h"
+#include "platform/GlRenderer.h"
+#include "platform/SceneRenderer.h"
+#include "platform/UiSystem.h"
+#include "platform/Window.h"
+
+namespace {
+
+using namespace pz;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The window and its renderer, with the game settled on its board.
+class RenderRig {
+  public:
+    RenderRig() : window_(Options()), font_(console_), renderer_(font_, console_) {
+        const glm::ivec2 size = window_.DrawableSize();
+        game_.GetEngine().SetViewport(size.x, size.y);
+        game_.ContinueAndSettle();
+        empty_.width = size.x;
+        empty_.height = size.y;
+    }
+
+    // One frame as WindowFrontEnd::Render draws it.
+    double GameFrame() {
+        const Clock::time_point begin = Clock::now();
+        RenderFrame frame = SceneRenderer::Build(game_.GetEngine());
+        frame.ui = game_.GetEngine().GetUi().BuildDrawList(game_.GetEngine());
+        meshes_ = frame.meshes.size();
+        triangles_ = 0;
+        for (const MeshDraw& draw : frame.meshes) {
+            if (draw.mesh) {
+                triangles_ += draw.mesh->indices.size() / 3;
+            }
+        }
+        renderer_.Draw(frame);
+        window_.SwapBuffers();
+        return Seconds(begin);
+    }
+
+    double EmptyFrame() {
+        const Clock::time_point begin = Clock::now();
+        renderer_.Draw(empty_);
+        window_.SwapBuffers();
+        return Seconds(begin);
+    }
+
+    std::size_t Meshes() const { return meshes_; }
+    std::size_t Triangles() const { return triangles_; }
+    std::string Description() const { return renderer_.Description(); }
+
+  private:
+    static WindowOptions Options() {
+        WindowOptions options;
+        options.title = "Plazora render benchmark";
+        options.width = kWidth;
+        options.height = kHeight;
+        options.vsync = false;  // the swap must not wait for a display refresh
+        return options;
+    }
+    static double Seconds(Clock::time_point begin) {
+        return std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+
+    bench::FullGame game_;  // outlives the renderer, whose uploads it feeds
+    std::ostringstream out_;
+    std::ostringstream err_;
+    Console console_{out_, err_};
+    Window window_;
+    Font font_;
+    GlRenderer renderer_;
+    RenderFrame empty_;
+    std::size_t meshes_ = 0;
+    std::size_t triangles_ = 0;
+};
+
+std::unique_ptr<RenderRig> OpenRig(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s \"-screen 0 1280x800x24\"");
+        return nullptr;
+    }
+    try {
+        return std::make_unique<RenderRig>();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    std::unique_ptr<RenderRig> rig = OpenRig(state);
+    if (!rig) {
+        return;
+    }
+    rig->EmptyFrame();  // the first frame allocates the offscreen target
+    for (auto _ : state) {
+        state.SetIterationTime(rig->EmptyFrame());
+    }
+    state.SetLabel(rig->Description());
+}
+BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GameFrame(benchmark::State& state) {
+    std::unique_ptr<RenderRig> rig = OpenRig(state);
+    if (!rig) {
+        return;
+    }
+    rig->GameFrame();  // uploads every mesh once
+    rig->EmptyFrame();
+    double empty = 0.0;
+    double game = 0.0;
+    for (auto _ : state) {
+        empty += rig->EmptyFrame();
+        const double seconds = rig->GameFrame();
+        game += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["empty_ms"] = frames > 0 ? empty / frames * 1e3 : 0.0;
+    state.counters["ratio"] = empty > 0 ? game / empty : 0.0;
+    state.counters["meshes"] = static_cast<double>(rig->Meshes());
+    state.counters["triangles"] = static_cast<double>(rig->Triangles());
+}
+BENCHMARK(BM_GameFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#include "flow/StartupTrace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace pz {
+
+namespace {
+
+bool TraceRequested() {
+    const char* value = std::getenv("PLAZORA_TRACE_STARTUP");
+    return value != nullptr && std::strcmp(value, "") != 0 && std::strcmp(value, "0") != 0;
+}
+
+}  // namespace
+
+StartupTrace::StartupTrace(std::ostream& out) : StartupTrace(out, TraceRequested(), Clock::now()) {}
+
+StartupTrace::StartupTrace(std::ostream& out, bool enabled, Clock::time_point start)
+    : out_(out), enabled_(enabled), start_(start) {}
+
+void StartupTrace::FramePresented() {
+    if (!enabled_ || reported_) {
+        return;
+    }
+    reported_ = true;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    const double wall = std::chrono::duration<double>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "plazora: first frame presented %.1f ms after start (wall clock %.6f s)\n", ms,
+                  wall);
+    out_ << line << std::flush;
+}
+
+}  // namespace pz
