@@ -675,7 +675,7 @@ void Grid::SaveGameState() {
     // One commit for the whole board: a crash leaves the previous turn or
     // this one, never a mix.
     std::optional<KeyValueStore::WriteGroup> group;
-    if (KeyValueStore* store = GameState::Store(); store != nullptr && false) {
+    if (KeyValueStore* store = GameState::Store()) {
         group.emplace(*store);
     }
     GameState::SavePopulationScore(sharedGameData->populationScore);
