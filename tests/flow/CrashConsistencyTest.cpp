@@ -139,7 +139,8 @@ class CrashConsistencyTest : public ::testing::Test {
     int savesLostByHook = 0;  // of those, the turn before was found
     bool killedByHook = false;
     bool lastChainMerged = false;  // the placed turn's chain ran over frames
-    int hookWrites = 0;            // store writes the armed hook lets through
+    void (*previousPipeHandler)(int) = SIG_DFL;
+    int hookWrites = 0;  // store writes the armed hook lets through
 
     void SetUp() override {
         dir = fs::temp_directory_path() / ("plazora-crash-" + std::to_string(getpid()));
@@ -147,6 +148,8 @@ class CrashConsistencyTest : public ::testing::Test {
         dataDir = dir / "data";
         fs::create_directories(dataDir);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        // The game dies under the test's writes to its script.
+        previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
         // Every start of the game carries the hook; it does nothing unless armed.
         setenv("LD_PRELOAD", PLAZORA_CRASH_HOOK, 1);
 #ifdef __SANITIZE_ADDRESS__
@@ -160,6 +163,7 @@ class CrashConsistencyTest : public ::testing::Test {
 #endif
     }
     void TearDown() override {
+        std::signal(SIGPIPE, previousPipeHandler);
         unsetenv("LD_PRELOAD");
         unsetenv("PLAZORA_KILL_AFTER_WRITES");
         fs::remove_all(dir);
