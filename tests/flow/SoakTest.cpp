@@ -51,11 +51,27 @@ class ScratchDirTest : public ::testing::Test {
 
 using SoakTest = ScratchDirTest;
 
+// An unoptimised or sanitised build plays a game ten to twenty times
+// slower than the suite's own build (RelWithDebInfo), so it plays fewer.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define PLAZORA_SLOW_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+#define PLAZORA_SLOW_BUILD 1
+#endif
+#ifdef PLAZORA_SLOW_BUILD
+constexpr int kSoakGames = 12;
+#else
+constexpr int kSoakGames = 50;
+#endif
+
 // Seeded random games in this process, every rule checked after every
-// frame. Coarse frame times keep the Debug suite's share small; the long
-// soak (scripts/soak) plays at 30, 60 and 120 frames per second.
+// frame. Coarse frame times keep the suite's share small; the long soak
+// (scripts/soak) plays at 30, 60 and 120 frames per second.
 TEST_F(SoakTest, RandomGamesKeepEveryRule) {
-    constexpr int kGames = 12;
+    constexpr int kGames = kSoakGames;
     SoakOptions options;
     options.storeFile = dir / "plazora.db";
     options.seed = 2024;
