@@ -3,13 +3,13 @@
 #include "content/BoardTemplates.h"
 #include "content/EffectTemplates.h"
 #include "content/FlowTemplates.h"
+#include "content/GameEvents.h"
 #include "content/ScreenTemplates.h"
+#include "core/GameEventManager.h"
+#include "core/SharedGameData.h"
 #include "flow/Game.h"
 #include "flow/KeyboardCursor.h"
 #include "flow/QuickStart.h"
-#include "content/GameEvents.h"
-#include "core/GameEventManager.h"
-#include "core/SharedGameData.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "platform/SceneObject.h"
@@ -75,6 +75,11 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     if (options.quickstart) {
         engine.GetScene().CreateObject("QuickStart").AddComponent<QuickStart>();
     }
+    // Built now, before the first frame, rather than in the frame that
+    // first needs them: the level's island, buildings and board, the
+    // in-game screen and its sounds would otherwise cost the first load a
+    // frame of several milliseconds.
+    engine.GetTemplates().BuildAll();
 }
 
 }  // namespace pz

@@ -1,6 +1,7 @@
 #include "platform/Templates.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -16,7 +17,9 @@ void Templates::Register(std::string path, Builder builder) {
     builders_[std::move(path)] = std::move(builder);
 }
 
-bool Templates::Has(std::string_view path) const { return builders_.find(path) != builders_.end(); }
+bool Templates::Has(std::string_view path) const {
+    return builders_.find(path) != builders_.end();
+}
 
 SceneObject* Templates::Find(std::string_view path) {
     if (auto it = built_.find(path); it != built_.end()) {
@@ -35,6 +38,22 @@ SceneObject* Templates::Find(std::string_view path) {
     built_.emplace(std::string(path), std::move(root));
     builder->second(ref);
     return &ref;
+}
+
+std::size_t Templates::BuildAll() {
+    std::size_t count = 0;
+    // A builder may register further templates; walk a snapshot of the paths.
+    std::vector<std::string> paths;
+    paths.reserve(builders_.size());
+    for (const auto& [path, builder] : builders_) {
+        paths.push_back(path);
+    }
+    for (const std::string& path : paths) {
+        if (built_.find(path) == built_.end() && Find(path) != nullptr) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 SceneObject& Templates::Get(std::string_view path) {

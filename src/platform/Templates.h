@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,7 +15,7 @@ class SceneObject;
 // Templates by asset path, built in code on first use. A template is a
 // detached tree: never updated, only cloned (Scene::Instantiate).
 class Templates {
-public:
+  public:
     using Builder = std::function<void(SceneObject& root)>;
 
     explicit Templates(Scene& scene);
@@ -29,8 +30,13 @@ public:
     SceneObject* Find(std::string_view path);
     // Throws std::runtime_error naming the path when it is unknown.
     SceneObject& Get(std::string_view path);
+    // Builds every registered template not built yet, so that no later
+    // frame pays for a first use. Returns how many it built.
+    std::size_t BuildAll();
+    std::size_t BuiltCount() const { return built_.size(); }
+    std::size_t RegisteredCount() const { return builders_.size(); }
 
-private:
+  private:
     Scene* scene_;
     std::map<std::string, Builder, std::less<>> builders_;
     std::map<std::string, std::unique_ptr<SceneObject>, std::less<>> built_;

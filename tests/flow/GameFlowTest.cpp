@@ -1,5 +1,6 @@
 #include "effects/Firework.h"
 #include "flow/FlowFixture.h"
+#include "platform/Templates.h"
 #include "ui/UI.h"
 
 namespace pz::test {
@@ -101,6 +102,27 @@ TEST_F(GameFlowTest, GameOverDuringTheJokerAnimationStillEnds) {
     ASSERT_TRUE(RunUntilAction(GameAction::GameOver));
     t.Seconds(5.0);
     EXPECT_EQ(Action(), GameAction::GameOver);
+}
+
+// Every template is built before the first frame, so no frame of a game
+// pays for building one: through the hint, a game, the joker menu, game
+// over and back to the menu, nothing more is built.
+TEST_F(GameFlowTest, NoFrameOfAGameBuildsATemplate) {
+    Templates& templates = t.engine.GetTemplates();
+    const std::size_t built = templates.BuiltCount();
+    EXPECT_EQ(built, templates.RegisteredCount());
+    StartNewGame();
+    Raise("OnJokerMenu");
+    t.Seconds(1.0);
+    Raise("OnJokerMenuCancel");
+    t.Seconds(1.0);
+    Raise("OnGameOver");
+    ASSERT_TRUE(RunUntilAction(GameAction::GameOver));
+    Raise("OnHighscoreGameFinished");
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    Raise("OnTutorial");
+    t.Seconds(1.0);
+    EXPECT_EQ(templates.BuiltCount(), built);
 }
 
 TEST_F(GameFlowTest, ObjectCountReturnsToItsBaselineInTheMenu) {

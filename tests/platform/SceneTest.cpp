@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
@@ -15,7 +18,7 @@ namespace {
 class Linker : public Component {
     PZ_COMPONENT(Linker)
 
-public:
+  public:
     Ref<SceneObject> child;
     Ref<Linker> sibling;
     Ref<SceneObject> outside;
@@ -41,7 +44,7 @@ bool Near(const glm::vec3& a, const glm::vec3& b) {
 }
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     Scene& scene = t.GetScene();
 };
@@ -94,6 +97,31 @@ TEST_F(SceneTest, TemplatesAreBuiltOnceAndClonedByPath) {
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(t.engine.GetTemplates().Find("Nope"), nullptr);
     EXPECT_THROW(t.engine.GetTemplates().Get("Nope"), std::runtime_error);
+}
+
+TEST_F(SceneTest, BuildAllBuildsEachTemplateOnceAheadOfItsFirstUse) {
+    Templates& templates = t.engine.GetTemplates();
+    std::map<std::string, int> builds;
+    templates.Register("Things/Crate", [&](SceneObject&) { ++builds["Crate"]; });
+    // One template cloning another while it is built, one registering a
+    // further template as it is built: both must still be built once.
+    templates.Register("Things/Stack", [&](SceneObject& root) {
+        ++builds["Stack"];
+        scene.Instantiate(templates.Get("Things/Crate"), &root, false);
+    });
+    templates.Register("Things/Late", [&](SceneObject&) {
+        ++builds["Late"];
+        templates.Register("Things/Later", [&](SceneObject&) { ++builds["Later"]; });
+    });
+    EXPECT_EQ(templates.BuildAll(), 3u);
+    EXPECT_EQ(templates.BuildAll(), 1u);  // the one registered while building
+    EXPECT_EQ(templates.BuildAll(), 0u);
+    SceneObject* crate = templates.Find("Things/Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(templates.Find("Things/Crate"), crate);
+    EXPECT_EQ(builds,
+              (std::map<std::string, int>{{"Crate", 1}, {"Stack", 1}, {"Late", 1}, {"Later", 1}}));
+    EXPECT_EQ(templates.BuiltCount(), templates.RegisteredCount());
 }
 
 TEST_F(SceneTest, DestructionWaitsForTheEndOfTheFrameAndTakesTheSubtree) {
