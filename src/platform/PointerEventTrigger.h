@@ -27,6 +27,10 @@ public:
     std::function<void()> onPointerDown;
     std::function<void()> onPointerUp;
     std::function<void()> onPointerClick;
+    // Whether the element turns its clicks away for now (a greyed-out
+    // button): it still gets the pointer's calls, but the keyboard focus
+    // passes it by. Unset: never.
+    std::function<bool()> isDisabled;
 };
 
 }  // namespace pz

@@ -42,6 +42,11 @@ void Call(const Ref<PointerEventTrigger>& target,
     }
 }
 
+bool IsDisabled(const UiFocus::Target& target) {
+    const PointerEventTrigger& trigger = *target.trigger;
+    return trigger.isDisabled && trigger.isDisabled();
+}
+
 }  // namespace
 
 bool UiFocus::HasFocus() const {
@@ -95,20 +100,23 @@ std::vector<int> UiFocus::Steps(const Input& input) const {
 }
 
 void UiFocus::Move(const std::vector<Target>& ordered, int step) {
-    if (ordered.empty()) {
-        Clear();
-        return;
-    }
     const auto count = static_cast<int>(ordered.size());
     const auto at = std::find_if(ordered.begin(), ordered.end(),
                                  [&](const Target& t) { return t.trigger == focused_.Get(); });
-    int index = 0;
+    // Without a focus, from just outside the end the step comes in from.
+    int index = static_cast<int>(at - ordered.begin());
     if (at == ordered.end()) {
-        index = step > 0 ? 0 : count - 1;
-    } else {
-        index = (static_cast<int>(at - ordered.begin()) + step % count + count) % count;
+        index = step > 0 ? -1 : count;
     }
-    focused_ = ordered[static_cast<std::size_t>(index)].trigger;
+    for (int tried = 0; tried < count; ++tried) {
+        index = ((index + step) % count + count) % count;
+        const Target& target = ordered[static_cast<std::size_t>(index)];
+        if (!IsDisabled(target)) {
+            focused_ = target.trigger;
+            return;
+        }
+    }
+    Clear();  // nothing can take it
 }
 
 void UiFocus::Press() {

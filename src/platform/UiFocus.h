@@ -16,7 +16,9 @@ class PointerEventTrigger;
 //   Tab / Shift+Tab, and the arrow keys while arrow navigation is on
 //   (Up/Left back, Down/Right on), move the focus in reading order: top to
 //   bottom, then left to right, wrapping around. Without a focus, a step on
-//   starts at the first element and a step back at the last.
+//   starts at the first element and a step back at the last. A step passes
+//   over disabled elements (PointerEventTrigger::isDisabled); one that
+//   becomes disabled under the focus keeps it until the next step.
 //   Return, "Keypad Enter" or Space press the focused element the way a
 //   click does: pointer-down at once, pointer-up and click on the next frame.
 //   A pointer movement drops the focus, and so does the element going away.

@@ -53,6 +53,10 @@ void UIButton::SetupButton() {
             button->OnPointerUp();
         }
     };
+    trigger.isDisabled = [self] {
+        const UIButton* button = self.Get();
+        return button == nullptr || button->IsDisabled();
+    };
     SetIsDisabled(false);
 }
 

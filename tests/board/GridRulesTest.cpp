@@ -100,6 +100,11 @@ struct MergeCase {
     int groupSize;
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const MergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GridMergeTest : public BoardFixture, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(GridMergeTest, GroupsAreOrthogonallyConnectedBuildingsOfOneType) {
@@ -188,6 +193,10 @@ struct JokerCase {
     int expectedCards;
     int expectedEvents;
 };
+
+void PrintTo(const JokerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GridJokerGaugeTest : public BoardFixture, public ::testing::WithParamInterface<JokerCase> {};
 

@@ -96,6 +96,11 @@ struct DamageCase {
     std::string errorNames;
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GridDamagedSaveTest : public BoardFixture, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(GridDamagedSaveTest, RestoresWhatItCanAndNamesTheBadKey) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/MathParabola.h"
+#include "support/ParamName.h"
 
 namespace pz {
 namespace {
@@ -9,6 +10,11 @@ struct ParabolaCase {
     float t;
     glm::vec3 expected;
 };
+
+void PrintTo(const ParabolaCase& c, std::ostream* os) {
+    *os << "t " << c.t << " -> (" << c.expected.x << ", " << c.expected.y << ", " << c.expected.z
+        << ")";
+}
 
 class MathParabolaTest : public ::testing::TestWithParam<ParabolaCase> {};
 
@@ -28,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParabolaCase{0.5f, {1.0f, 2.5f, 3.0f}},   // halfway, raised by the height
                       ParabolaCase{1.5f, {2.0f, 1.5f, 4.0f}},   // line clamped, arc not: end.y - 3h
                       ParabolaCase{-0.5f, {0.0f, -0.5f, 2.0f}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return "T" + test::NumberName(info.param.t); });
 
 }  // namespace
 }  // namespace pz

@@ -55,6 +55,11 @@ struct SoundCase {
     float pitchMax;
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.event << " -> " << c.clip;
+}
+
 class EventSoundTest : public AudioManagerTest, public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(EventSoundTest, PlaysItsClipAtAPitchInItsRange) {

@@ -39,6 +39,11 @@ struct RateCase {
     const char* shown;  // the integer part of one over the frame time
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FrameRateTest : public FrameCounterTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(FrameRateTest, KeepsTheTemplateTextForASecondThenShowsOneFramesRate) {

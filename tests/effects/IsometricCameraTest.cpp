@@ -80,6 +80,11 @@ struct ShakeCase {
     double movesFor;  // seconds of game time with an offset
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const ShakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ShakeLengthTest : public IsometricCameraTest,
                         public ::testing::WithParamInterface<ShakeCase> {};
 

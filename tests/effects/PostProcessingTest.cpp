@@ -77,6 +77,11 @@ struct FadeCase {
     int movingFrames;  // frames that write an intermediate value
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VignetteFadeTest : public PostProcessingTest,
                          public ::testing::WithParamInterface<FadeCase> {};
 

@@ -13,6 +13,11 @@ struct CounterCase {
     int population, cards, points, limit;
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const CounterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LevelCounterTest : public FlowFixture, public ::testing::WithParamInterface<CounterCase> {};
 
 TEST_P(LevelCounterTest, LoadSetsTheCounters) {

@@ -14,6 +14,7 @@
 #include "platform/Console.h"
 #include "platform/NullAudioDevice.h"
 #include "platform/OpenAlAudioDevice.h"
+#include "support/ParamName.h"
 
 namespace pz {
 namespace {
@@ -168,7 +169,16 @@ INSTANTIATE_TEST_SUITE_P(Pitches, NullPlaybackLengthTest,
                                            // half the clip at 1, the other half at 2
                                            LengthCase{1.0f, 0.5f, 2.0f, 0.75},
                                            // a quarter at 2, the rest at 0.5
-                                           LengthCase{2.0f, 0.125f, 0.5f, 1.625}));
+                                           LengthCase{2.0f, 0.125f, 0.5f, 1.625}),
+                         [](const auto& info) {
+                             const LengthCase& c = info.param;
+                             std::string name = "Pitch" + test::NumberName(c.pitch);
+                             if (c.changeAt >= 0.0f) {
+                                 name += "Then" + test::NumberName(c.changedPitch) + "At" +
+                                         test::NumberName(c.changeAt);
+                             }
+                             return name;
+                         });
 
 TEST_F(NullAudioDeviceTest, SetClipAndDestroyStopTheSource) {
     const SourceId id = SourceWith(second);
@@ -456,7 +466,10 @@ TEST_P(LoopbackPitchTest, PlaysTheClipAtItsPitch) {
 
 INSTANTIATE_TEST_SUITE_P(Pitches, LoopbackPitchTest,
                          ::testing::Values(PitchCase{1.0f, 441.0}, PitchCase{2.0f, 882.0},
-                                           PitchCase{0.5f, 220.5}, PitchCase{1.37f, 604.17}));
+                                           PitchCase{0.5f, 220.5}, PitchCase{1.37f, 604.17}),
+                         [](const auto& info) {
+                             return "Pitch" + test::NumberName(info.param.pitch);
+                         });
 
 struct GainCase {
     float sourceGain;
@@ -491,7 +504,11 @@ TEST_P(LoopbackGainTest, ScalesTheOutputLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Gains, LoopbackGainTest,
                          ::testing::Values(GainCase{0.5f, 1.0f}, GainCase{1.0f, 0.25f},
-                                           GainCase{2.0f, 1.0f}, GainCase{0.0f, 1.0f}));
+                                           GainCase{2.0f, 1.0f}, GainCase{0.0f, 1.0f}),
+                         [](const auto& info) {
+                             return "Source" + test::NumberName(info.param.sourceGain) +
+                                    "Listener" + test::NumberName(info.param.listenerGain);
+                         });
 
 TEST_F(LoopbackTest, StopsWhenTheClipEndsSoonerAtHigherPitch) {
     const auto clip = SineClip("short", 0.2, 441.0);

@@ -122,6 +122,11 @@ struct SkipCase {
     std::function<void(UiFocusTest& test, SceneObject& b)> setup;
 };
 
+// Test names and failure messages show the case, not the struct's bytes.
+void PrintTo(const SkipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FocusSkips : public UiFocusTest, public ::testing::WithParamInterface<SkipCase> {};
 
 TEST_P(FocusSkips, AnElementNoClickCouldReach) {
@@ -166,6 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"nothing takes the pointer",
                  [](UiFocusTest&, SceneObject& b) {
                      b.GetComponent<UIImage>()->raycastTarget = false;
+                 }},
+        SkipCase{"disabled",
+                 [](UiFocusTest&, SceneObject& b) {
+                     b.GetComponent<PointerEventTrigger>()->isDisabled = [] { return true; };
                  }}),
     [](const ::testing::TestParamInfo<SkipCase>& info) {
         std::string name = info.param.name;
@@ -174,6 +183,36 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The focus stays where it is (the ring must not jump by itself), but the
+// next step in either direction goes past the element, until it is enabled.
+TEST_F(UiFocusTest, AFocusedElementThatIsDisabledIsPassedByTheNextStep) {
+    Button("a", {100, 100});
+    bool disabled = false;
+    Button("b", {400, 100}).GetComponent<PointerEventTrigger>()->isDisabled = [&disabled] {
+        return disabled;
+    };
+    Button("c", {700, 100});
+    t.Frames(1);
+    EXPECT_EQ(Walk("Tab", 2), (Log{"a", "b"}));
+    disabled = true;
+    t.Frames(1);
+    EXPECT_EQ(Focused(), "b");
+    EXPECT_EQ(Walk("Tab", 2), (Log{"c", "a"}));
+    EXPECT_EQ(Walk("Right", 1), (Log{"c"}));
+    EXPECT_EQ(Walk("Tab", 1, true), (Log{"a"}));
+    disabled = false;
+    EXPECT_EQ(Walk("Tab", 1), (Log{"b"}));
+}
+
+TEST_F(UiFocusTest, WithEveryElementDisabledNothingTakesTheFocus) {
+    for (SceneObject* o : {&Button("a", {100, 100}), &Button("b", {400, 100})}) {
+        o->GetComponent<PointerEventTrigger>()->isDisabled = [] { return true; };
+    }
+    t.Frames(1);
+    EXPECT_EQ(Walk("Tab", 2), (Log{"none", "none"}));
+    EXPECT_EQ(Walk("Up", 1), (Log{"none"}));
+}
 
 class FocusPress : public UiFocusTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/UIImage.h"
 #include "platform/UIText.h"
+#include "support/ParamName.h"
 #include "ui/UIButton.h"
 #include "ui/UIButtonContinue.h"
 #include "ui/UIButtonJokerBuilding.h"
@@ -28,6 +29,16 @@ struct Parts {
     bool icon;
     bool text;
 };
+
+// The parts present, as in "ImageIconText".
+std::string PartsName(const Parts& parts) {
+    return std::string(parts.image ? "Image" : "") + (parts.icon ? "Icon" : "") +
+           (parts.text ? "Text" : "");
+}
+
+void PrintTo(const Parts& parts, std::ostream* os) {
+    *os << PartsName(parts);
+}
 
 // Buttons of the test's own making on a canvas of their own, 1280 x 720 at
 // scale 1, each 200 x 80 with its middle at the given window point.
@@ -147,7 +158,8 @@ TEST_P(PressAndRelease, TintsAndShrinksWhilePressedAndRaisesItsEventsOnRelease) 
 
 INSTANTIATE_TEST_SUITE_P(Parts, PressAndRelease,
                          ::testing::Values(Parts{true, true, true}, Parts{false, false, true},
-                                           Parts{true, false, false}));
+                                           Parts{true, false, false}),
+                         [](const auto& info) { return PartsName(info.param); });
 
 TEST_F(ButtonTest, ADisabledButtonSwallowsEveryPointerEvent) {
     UIButton& button = Make({true, true, true});
@@ -213,6 +225,10 @@ struct JokerCase {
     int held;
     bool usable;
 };
+
+void PrintTo(const JokerCase& c, std::ostream* os) {
+    *os << "price " << c.price << ", held " << c.held << (c.usable ? ", usable" : ", not usable");
+}
 
 class JokerButton : public ButtonTest, public ::testing::WithParamInterface<JokerCase> {
   protected:
@@ -285,7 +301,11 @@ TEST_P(JokerButton, OutsideTheJokerMenuAChoiceSpendsAndRaisesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cards, JokerButton,
                          ::testing::Values(JokerCase{2, 1, false}, JokerCase{2, 2, true},
-                                           JokerCase{1, 5, true}, JokerCase{6, 0, false}));
+                                           JokerCase{1, 5, true}, JokerCase{6, 0, false}),
+                         [](const auto& info) {
+                             return "Price" + NumberName(info.param.price) + "Held" +
+                                    NumberName(info.param.held);
+                         });
 
 }  // namespace
 }  // namespace pz::test

@@ -10,6 +10,7 @@
 #include "core/GameState.h"
 #include "platform/CanvasGroup.h"
 #include "platform/UIText.h"
+#include "support/ParamName.h"
 #include "ui/UIGameOver.h"
 
 namespace pz::test {
@@ -120,6 +121,10 @@ struct RecordCase {
     std::string text;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << "score " << c.score << ", stored " << c.stored << " -> \"" << c.text << '"';
+}
+
 class GameOverRecord : public GameOverTest, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(GameOverRecord, TheScreenSaysHowTheGameStandsToTheRecord) {
@@ -133,11 +138,13 @@ TEST_P(GameOverRecord, TheScreenSaysHowTheGameStandsToTheRecord) {
     EXPECT_EQ(screen->recordText->GetText(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, GameOverRecord,
-                         ::testing::Values(RecordCase{500, 500, "New record!"},
-                                           RecordCase{300, 900, "Your record: 900"},
-                                           RecordCase{0, 0, ""},
-                                           RecordCase{0, 40, "Your record: 40"}));
+INSTANTIATE_TEST_SUITE_P(
+    Records, GameOverRecord,
+    ::testing::Values(RecordCase{500, 500, "New record!"}, RecordCase{300, 900, "Your record: 900"},
+                      RecordCase{0, 0, ""}, RecordCase{0, 40, "Your record: 40"}),
+    [](const auto& info) {
+        return "Score" + NumberName(info.param.score) + "Stored" + NumberName(info.param.stored);
+    });
 
 TEST_F(GameOverTest, ContinueLeavesForTheMainMenu) {
     f.ShowNow<UIGameOver>();

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/SceneObject.h"
 #include "platform/UIImage.h"
 #include "platform/UIText.h"
+#include "platform/UiSystem.h"
+#include "support/ParamName.h"
 #include "ui/UIButton.h"
 #include "ui/UIMainMenu.h"
 
@@ -45,6 +50,10 @@ struct RecordCase {
     std::string text;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << "stored " << c.stored << " -> \"" << c.text << '"';
+}
+
 class MainMenuRecord : public MainMenuTest, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(MainMenuRecord, ThePanelGrowsAfterTheFadeAroundTheRecordIfThereIsOne) {
@@ -73,7 +82,8 @@ TEST_P(MainMenuRecord, ThePanelGrowsAfterTheFadeAroundTheRecordIfThereIsOne) {
 INSTANTIATE_TEST_SUITE_P(Records, MainMenuRecord,
                          ::testing::Values(RecordCase{0, ""}, RecordCase{-5, ""},
                                            RecordCase{1234, "Your record: 1234"},
-                                           RecordCase{1000000, "Your record: 1000000"}));
+                                           RecordCase{1000000, "Your record: 1000000"}),
+                         [](const auto& info) { return "Stored" + NumberName(info.param.stored); });
 
 TEST_F(MainMenuTest, NothingOfThePanelMovesBeforeTheDelayedFadeInHasFinished) {
     GameState::SaveHighscoreValue(50);
@@ -147,6 +157,30 @@ TEST_F(MainMenuTest, ContinueFollowsTheSavedGameAndTheOtherButtonsRaiseTheirEven
     EXPECT_FALSE(f.t.engine.QuitRequested());
     f.Click("QuitButton");
     EXPECT_TRUE(f.t.engine.QuitRequested());
+}
+
+// Without a saved game Continue is greyed out, and Tab goes past it both ways.
+TEST_F(MainMenuTest, TabPassesOverContinueWhileItIsDisabled) {
+    GameState::SetIsGameSaved(0);
+    Show();
+    ASSERT_TRUE(f.Part<UIButton>("ContinueButton")->IsDisabled());
+    auto walk = [&](int count, bool back) {
+        std::vector<std::string> seen;
+        Input& input = f.t.engine.GetInput();
+        for (int i = 0; i < count; ++i) {
+            input.PressKey("Tab");
+            input.SetShiftHeld(back);
+            f.t.Frames(1);
+            input.SetShiftHeld(false);
+            const SceneObject* focused = f.t.engine.GetUi().FocusedObject();
+            seen.push_back(focused != nullptr ? focused->Name() : "none");
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(4, false), (std::vector<std::string>{"NewGameButton", "SoundButton",
+                                                        "QuitButton", "NewGameButton"}));
+    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"QuitButton", "SoundButton"}));
+    EXPECT_EQ(walk(1, true), (std::vector<std::string>{"NewGameButton"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/Physics.h"
 #include "platform/Templates.h"
 #include "platform/UIText.h"
+#include "support/ParamName.h"
 #include "ui/UIButton.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
@@ -89,9 +90,20 @@ TEST_P(TextsFit, EveryTextFitsItsBoxWithTheLongestValuesItWillShow) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, ::testing::Values("en", "de", "fr"));
 
+// A window size of this file's own, so that it prints as "1280x720": a
+// printer for glm::ivec2 itself would lose to the byte dump that other files'
+// instantiations for the same type bring along.
+struct WindowSize : glm::ivec2 {
+    explicit WindowSize(glm::ivec2 size) : glm::ivec2(size) {}
+};
+
+void PrintTo(const WindowSize& size, std::ostream* os) {
+    *os << size.x << 'x' << size.y;
+}
+
 // The board of the running game under the game's own camera rig, in a
 // window of the given size.
-class BoardClearance : public ::testing::TestWithParam<glm::ivec2> {
+class BoardClearance : public ::testing::TestWithParam<WindowSize> {
   protected:
     static EngineOptions Window(glm::ivec2 size) {
         EngineOptions options = TestEngine::DefaultOptions();
@@ -143,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, BoardClearance,
                          ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080),
                                            glm::ivec2(1024, 768), glm::ivec2(1280, 1024),
                                            glm::ivec2(2560, 1080), glm::ivec2(1366, 768),
-                                           glm::ivec2(800, 600)));
+                                           glm::ivec2(800, 600)),
+                         [](const auto& info) {
+                             return NumberName(info.param.x) + "x" + NumberName(info.param.y);
+                         });
 
 TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
     UiFixture f;
