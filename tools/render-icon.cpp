@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,12 +16,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "RenderStudio.h"
 #include "content/Models.h"
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
 #include "platform/ImageIo.h"
-#include "platform/Window.h"
+#include "platform/RenderTypes.h"
 
 namespace pz {
 namespace {
@@ -35,15 +31,15 @@ constexpr int kLargestIcon = 256;
 constexpr std::array kIconSizes{16, 32, 48, 64, 128, 256};
 constexpr int kScreenshotWidth = 1280;
 constexpr int kScreenshotHeight = 720;
+// The window holds the largest picture: the supersampled icon or the screenshot.
+constexpr int kStudioWidth = std::max(kLargestIcon * kSupersample, kScreenshotWidth);
+constexpr int kStudioHeight = std::max(kLargestIcon * kSupersample, kScreenshotHeight);
 // Empty border around the icon's content, as a fraction of its side.
 constexpr float kIconMargin = 0.04f;
 constexpr glm::vec4 kSky{0.62f, 0.8f, 0.92f, 1.0f};
 constexpr int kLandmark = models::kBuildingTypes - 1;
 
-struct Bounds {
-    glm::vec3 min{std::numeric_limits<float>::max()};
-    glm::vec3 max{std::numeric_limits<float>::lowest()};
-};
+using Bounds = RenderStudio::Box;
 
 // What one picture shows, with the boxes the camera must keep in view.
 struct Shot {
@@ -152,84 +148,15 @@ Shot BoardShot() {
     return shot;
 }
 
-// An isometric orthographic camera that fits every box of the shot into the
-// frame, centred, leaving `margin` of the frame's height free at each side.
-void FitIsometricCamera(RenderFrame& frame, const std::vector<Bounds>& bounds, float margin) {
-    const glm::vec3 direction = glm::normalize(glm::vec3(1.0f, 1.0f, 1.0f));
-    frame.cameraPosition = direction * 40.0f;
-    frame.view = glm::lookAt(frame.cameraPosition, glm::vec3(0.0f), glm::vec3(0, 1, 0));
-    glm::vec2 low(std::numeric_limits<float>::max());
-    glm::vec2 high(std::numeric_limits<float>::lowest());
-    for (const Bounds& box : bounds) {
-        for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 p((corner & 1) != 0 ? box.max.x : box.min.x,
-                              (corner & 2) != 0 ? box.max.y : box.min.y,
-                              (corner & 4) != 0 ? box.max.z : box.min.z);
-            const glm::vec2 seen(frame.view * glm::vec4(p, 1.0f));
-            low = glm::min(low, seen);
-            high = glm::max(high, seen);
-        }
-    }
-    const float aspect = static_cast<float>(frame.width) / static_cast<float>(frame.height);
-    const glm::vec2 centre = 0.5f * (low + high);
-    const float halfHeight =
-        0.5f * std::max(high.y - low.y, (high.x - low.x) / aspect) / (1.0f - 2.0f * margin);
-    const float halfWidth = halfHeight * aspect;
-    frame.projection = glm::ortho(centre.x - halfWidth, centre.x + halfWidth, centre.y - halfHeight,
-                                  centre.y + halfHeight, 1.0f, 100.0f);
-}
-
 RenderFrame FrameOf(const Shot& shot, int width, int height, float margin) {
     RenderFrame frame;
     frame.width = width;
     frame.height = height;
     frame.meshes = shot.meshes;
-    FitIsometricCamera(frame, shot.framed, margin);
+    // Isometric: the same angle to each axis.
+    RenderStudio::FitOrthographic(frame, glm::vec3(0.0f), glm::normalize(glm::vec3(1.0f)),
+                                  shot.framed, margin);
     return frame;
-}
-
-// A picture with straight (not premultiplied) alpha in linear light, so that
-// averaging pixels neither darkens edges nor bleeds the background in.
-struct LinearImage {
-    int width = 0;
-    int height = 0;
-    std::vector<glm::vec4> premultiplied;
-};
-
-float ToLinear(float c) {
-    return std::pow(c, 2.2f);
-}
-float ToGamma(float c) {
-    return std::pow(std::clamp(c, 0.0f, 1.0f), 1.0f / 2.2f);
-}
-
-glm::vec3 Rgb(const Image& image, std::size_t pixel) {
-    const std::uint8_t* p = &image.rgba[pixel * 4];
-    return glm::vec3(p[0], p[1], p[2]) / 255.0f;
-}
-
-// The renderer always draws an opaque background. Drawing the same frame on
-// black and on white tells how much of the background shows through each
-// pixel: that is one minus its coverage, and the picture on black is the
-// colour already multiplied by the coverage.
-LinearImage Matte(const Image& onBlack, const Image& onWhite) {
-    LinearImage out{onBlack.width, onBlack.height, {}};
-    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
-    out.premultiplied.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const glm::vec3 black = Rgb(onBlack, i);
-        const glm::vec3 white = Rgb(onWhite, i);
-        const glm::vec3 through = white - black;
-        const float alpha =
-            std::clamp(1.0f - (through.r + through.g + through.b) / 3.0f, 0.0f, 1.0f);
-        if (alpha <= 0.0f) {
-            continue;
-        }
-        const glm::vec3 colour = glm::min(black / alpha, glm::vec3(1.0f));
-        out.premultiplied[i] =
-            glm::vec4(ToLinear(colour.r), ToLinear(colour.g), ToLinear(colour.b), 1.0f) * alpha;
-    }
-    return out;
 }
 
 // Box filter from `from` source pixels onto `to` target pixels: for each
@@ -255,7 +182,7 @@ std::vector<std::vector<Tap>> AreaTaps(int from, int to) {
     return taps;
 }
 
-Image Downscale(const LinearImage& source, int size) {
+Image Downscale(const RenderStudio::Matted& source, int size) {
     const auto columns = AreaTaps(source.width, size);
     const auto rows = AreaTaps(source.height, size);
     Image out{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4)};
@@ -269,44 +196,12 @@ Image Downscale(const LinearImage& source, int size) {
                     sum += source.premultiplied[i] * (row.weight * column.weight);
                 }
             }
-            const float alpha = std::clamp(sum.a, 0.0f, 1.0f);
-            const glm::vec3 linear = alpha > 0.0f ? glm::vec3(sum) / alpha : glm::vec3(0.0f);
-            std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
-            p[0] = static_cast<std::uint8_t>(std::lround(ToGamma(linear.r) * 255.0f));
-            p[1] = static_cast<std::uint8_t>(std::lround(ToGamma(linear.g) * 255.0f));
-            p[2] = static_cast<std::uint8_t>(std::lround(ToGamma(linear.b) * 255.0f));
-            p[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
+            RenderStudio::StoreStraight(sum, 0.0f,
+                                        &out.rgba[(static_cast<std::size_t>(y) * size + x) * 4]);
         }
     }
     return out;
 }
-
-class Studio {
-public:
-    Studio() : font_(console_) {
-        WindowOptions options;
-        options.title = "Plazora icon";
-        options.width = std::max(kLargestIcon * kSupersample, kScreenshotWidth);
-        options.height = std::max(kLargestIcon * kSupersample, kScreenshotHeight);
-        options.vsync = false;
-        window_ = std::make_unique<Window>(options);
-        renderer_ = std::make_unique<GlRenderer>(font_, console_);
-    }
-
-    Image Render(RenderFrame frame, const glm::vec4& background) {
-        frame.clearColor = background;
-        renderer_->Draw(frame);
-        Image image = renderer_->ReadPixels();
-        window_->SwapBuffers();
-        return image;
-    }
-
-private:
-    Console console_;
-    Font font_;
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<GlRenderer> renderer_;
-};
 
 bool Save(const std::filesystem::path& path, const Image& image) {
     std::string error;
@@ -318,11 +213,10 @@ bool Save(const std::filesystem::path& path, const Image& image) {
     return true;
 }
 
-bool RenderIcons(Studio& studio, const std::filesystem::path& dir) {
+bool RenderIcons(RenderStudio& studio, const std::filesystem::path& dir) {
     const int side = kLargestIcon * kSupersample;
     const RenderFrame frame = FrameOf(IconShot(), side, side, kIconMargin);
-    const LinearImage icon = Matte(studio.Render(frame, {0.0f, 0.0f, 0.0f, 1.0f}),
-                                   studio.Render(frame, {1.0f, 1.0f, 1.0f, 1.0f}));
+    const RenderStudio::Matted icon = studio.RenderMatted(frame, 0.0f);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = true;
@@ -333,7 +227,7 @@ bool RenderIcons(Studio& studio, const std::filesystem::path& dir) {
     return ok;
 }
 
-bool RenderScreenshot(Studio& studio, const std::filesystem::path& file) {
+bool RenderScreenshot(RenderStudio& studio, const std::filesystem::path& file) {
     RenderFrame frame = FrameOf(BoardShot(), kScreenshotWidth, kScreenshotHeight, 0.02f);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -351,7 +245,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        pz::Studio studio;
+        pz::RenderStudio studio("Plazora icon", pz::kStudioWidth, pz::kStudioHeight);
         const bool icons = pz::RenderIcons(studio, argv[1]);
         const bool screenshot = pz::RenderScreenshot(studio, argv[2]);
         return icons && screenshot ? 0 : 1;

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,14 +25,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "RenderStudio.h"
 #include "content/Models.h"
 #include "content/ScreenTemplates.h"
 #include "content/TutorialPages.h"
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
 #include "platform/ImageIo.h"
-#include "platform/Window.h"
+#include "platform/RenderTypes.h"
 
 namespace pz {
 namespace {
@@ -43,6 +42,15 @@ constexpr int kIconSupersample = 4;
 constexpr int kIconSize = 128;
 constexpr int kCardWidth = 96;
 constexpr int kCardHeight = 128;
+// The window holds the largest picture: a supersampled frame or icon.
+constexpr int kStudioWidth =
+    std::max(TutorialPages::kFrameWidth * kFrameSupersample, kIconSize * kIconSupersample);
+constexpr int kStudioHeight =
+    std::max(TutorialPages::kFrameHeight * kFrameSupersample, kIconSize * kIconSupersample);
+// Coverage this small is noise from rendering on black and on white.
+constexpr float kMinCoverage = 1.0f / 512.0f;
+// Coverage below this is dropped from the small pictures.
+constexpr float kVisibleAlpha = 2.0f / 255.0f;
 // The game camera's angles (content/EffectTemplates.h), so the pictures show
 // the board as the player sees it.
 constexpr float kPitchDegrees = 35.0f;
@@ -97,76 +105,17 @@ glm::mat4 At(const glm::vec3& position, const glm::vec3& scale = glm::vec3(1.0f)
     return glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
 }
 
-struct Bounds {
-    glm::vec3 min;
-    glm::vec3 max;
-};
+using Bounds = RenderStudio::Box;
 
 // An orthographic camera along the game's view direction that keeps `box`
 // in the picture with `margin` of its height free above and below.
 void Frame(RenderFrame& frame, const Bounds& box, float margin) {
-    const glm::vec3 centre = 0.5f * (box.min + box.max);
-    frame.cameraPosition = centre + ViewDirection() * 40.0f;
-    frame.view = glm::lookAt(frame.cameraPosition, centre, glm::vec3(0.0f, 1.0f, 0.0f));
-    glm::vec2 low(std::numeric_limits<float>::max());
-    glm::vec2 high(std::numeric_limits<float>::lowest());
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 p((corner & 1) != 0 ? box.max.x : box.min.x,
-                          (corner & 2) != 0 ? box.max.y : box.min.y,
-                          (corner & 4) != 0 ? box.max.z : box.min.z);
-        const glm::vec2 seen(frame.view * glm::vec4(p, 1.0f));
-        low = glm::min(low, seen);
-        high = glm::max(high, seen);
-    }
-    const float aspect = static_cast<float>(frame.width) / static_cast<float>(frame.height);
-    const glm::vec2 mid = 0.5f * (low + high);
-    const float halfHeight =
-        0.5f * std::max(high.y - low.y, (high.x - low.x) / aspect) / (1.0f - 2.0f * margin);
-    const float halfWidth = halfHeight * aspect;
-    frame.projection = glm::ortho(mid.x - halfWidth, mid.x + halfWidth, mid.y - halfHeight,
-                                  mid.y + halfHeight, 1.0f, 100.0f);
-}
-
-// Straight colour in linear light with coverage, from one render on black
-// and one on white: what shows through is one minus the coverage.
-struct Matted {
-    int width = 0;
-    int height = 0;
-    std::vector<glm::vec4> premultiplied;
-};
-
-float ToLinear(float c) {
-    return std::pow(c, 2.2f);
-}
-float ToGamma(float c) {
-    return std::pow(Clamp01(c), 1.0f / 2.2f);
-}
-
-glm::vec3 Rgb(const Image& image, std::size_t pixel) {
-    const std::uint8_t* p = &image.rgba[pixel * 4];
-    return glm::vec3(p[0], p[1], p[2]) / 255.0f;
-}
-
-Matted Matte(const Image& onBlack, const Image& onWhite) {
-    Matted out{onBlack.width, onBlack.height, {}};
-    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
-    out.premultiplied.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const glm::vec3 black = Rgb(onBlack, i);
-        const glm::vec3 through = Rgb(onWhite, i) - black;
-        const float alpha = Clamp01(1.0f - (through.r + through.g + through.b) / 3.0f);
-        if (alpha <= 1.0f / 512.0f) {
-            continue;
-        }
-        const glm::vec3 colour = glm::min(black / alpha, glm::vec3(1.0f));
-        out.premultiplied[i] =
-            glm::vec4(ToLinear(colour.r), ToLinear(colour.g), ToLinear(colour.b), 1.0f) * alpha;
-    }
-    return out;
+    RenderStudio::FitOrthographic(frame, 0.5f * (box.min + box.max), ViewDirection(),
+                                  std::span(&box, 1), margin);
 }
 
 // Box filter by a whole factor, back to gamma-encoded straight alpha.
-Image Downscale(const Matted& source, int factor) {
+Image Downscale(const RenderStudio::Matted& source, int factor) {
     Image out{source.width / factor, source.height / factor, {}};
     out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
     const float weight = 1.0f / static_cast<float>(factor * factor);
@@ -181,56 +130,19 @@ Image Downscale(const Matted& source, int factor) {
                 }
             }
             sum *= weight;
-            const float alpha = Clamp01(sum.a);
             // Nearly invisible fringes are dropped: they cost bytes, not looks.
-            const bool visible = alpha >= 2.0f / 255.0f;
-            const glm::vec3 linear = visible ? glm::vec3(sum) / alpha : glm::vec3(0.0f);
-            std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4];
-            p[0] = static_cast<std::uint8_t>(std::lround(ToGamma(linear.r) * 255.0f));
-            p[1] = static_cast<std::uint8_t>(std::lround(ToGamma(linear.g) * 255.0f));
-            p[2] = static_cast<std::uint8_t>(std::lround(ToGamma(linear.b) * 255.0f));
-            p[3] = visible ? static_cast<std::uint8_t>(std::lround(alpha * 255.0f)) : 0;
+            RenderStudio::StoreStraight(
+                sum, kVisibleAlpha, &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4]);
         }
     }
     return out;
 }
 
-class Studio {
-  public:
-    Studio() : font_(console_) {
-        WindowOptions options;
-        options.title = "Plazora pictures";
-        options.width =
-            std::max(TutorialPages::kFrameWidth * kFrameSupersample, kIconSize * kIconSupersample);
-        options.height =
-            std::max(TutorialPages::kFrameHeight * kFrameSupersample, kIconSize * kIconSupersample);
-        options.vsync = false;
-        window_ = std::make_unique<Window>(options);
-        renderer_ = std::make_unique<GlRenderer>(font_, console_);
-    }
-
-    // The frame drawn with a transparent background, `factor` times smaller.
-    Image RenderTransparent(RenderFrame frame, int factor) {
-        const Image black = Render(frame, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-        const Image white = Render(std::move(frame), glm::vec4(1.0f));
-        return Downscale(Matte(black, white), factor);
-    }
-
-  private:
-    Image Render(RenderFrame frame, const glm::vec4& background) {
-        frame.clearColor = background;
-        frame.shadowsEnabled = true;
-        renderer_->Draw(frame);
-        Image image = renderer_->ReadPixels();
-        window_->SwapBuffers();
-        return image;
-    }
-
-    Console console_;
-    Font font_;
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<GlRenderer> renderer_;
-};
+// The frame drawn with a transparent background, `factor` times smaller.
+Image RenderTransparent(RenderStudio& studio, RenderFrame frame, int factor) {
+    frame.shadowsEnabled = true;
+    return Downscale(studio.RenderMatted(std::move(frame), kMinCoverage), factor);
+}
 
 bool Save(const fs::path& path, const Image& image) {
     std::error_code ec;
@@ -798,7 +710,8 @@ Bounds PageBounds() {
     return {{-0.5f, -0.2f, -0.5f}, {2.5f, 1.05f, 2.5f}};
 }
 
-bool RenderPages(Studio& studio, const fs::path& assets, const std::shared_ptr<const Image>& card) {
+bool RenderPages(RenderStudio& studio, const fs::path& assets,
+                 const std::shared_ptr<const Image>& card) {
     using Painter = std::function<void(Shot&, int)>;
     const std::array<Painter, TutorialPages::kCount> pages{
         PlacePage, MergePage, ChainPage,
@@ -818,7 +731,7 @@ bool RenderPages(Studio& studio, const fs::path& assets, const std::shared_ptr<c
             frame.particles = shot.particles;
             frame.ui = shot.ui;
             Frame(frame, PageBounds(), 0.03f);
-            frames.push_back(studio.RenderTransparent(frame, kFrameSupersample));
+            frames.push_back(RenderTransparent(studio, frame, kFrameSupersample));
         }
         const std::vector<Rgba> palette = ChoosePalette(frames, 256);
         std::unordered_map<std::uint32_t, std::uint8_t> lookup;
@@ -832,7 +745,7 @@ bool RenderPages(Studio& studio, const fs::path& assets, const std::shared_ptr<c
     return ok;
 }
 
-bool RenderIcons(Studio& studio, const fs::path& assets) {
+bool RenderIcons(RenderStudio& studio, const fs::path& assets) {
     bool ok = true;
     for (int type = 0; type < models::kBuildingTypes; ++type) {
         RenderFrame frame;
@@ -842,7 +755,7 @@ bool RenderIcons(Studio& studio, const fs::path& assets) {
         Frame(frame, {{-0.5f * box.x, 0.0f, -0.5f * box.z}, {0.5f * box.x, box.y, 0.5f * box.z}},
               0.05f);
         const fs::path file = assets / (ScreenTemplates::BuildingIconPath(type) + ".png");
-        ok = Save(file, studio.RenderTransparent(frame, kIconSupersample)) && ok;
+        ok = Save(file, RenderTransparent(studio, frame, kIconSupersample)) && ok;
     }
     std::cout << "wrote " << models::kBuildingTypes << " building icons\n";
     return ok;
@@ -863,7 +776,7 @@ int main(int argc, char** argv) {
         const auto card = std::make_shared<const pz::Image>(pz::JokerCardPicture());
         bool ok = pz::Save(assets / (std::string(pz::ScreenTemplates::kJokerCardIconPath) + ".png"),
                            *card);
-        pz::Studio studio;
+        pz::RenderStudio studio("Plazora pictures", pz::kStudioWidth, pz::kStudioHeight);
         ok = pz::RenderIcons(studio, assets) && ok;
         ok = pz::RenderPages(studio, assets, card) && ok;
         return ok ? 0 : 1;

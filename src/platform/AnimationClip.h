@@ -62,9 +62,10 @@ struct AnimationEvent {
 //      .Event(0.1f, [&] { sounds.Play("pop"); });
 class AnimationClip {
 public:
-    using Keys2 = std::initializer_list<std::pair<float, glm::vec2>>;
-    using Keys1 = std::initializer_list<std::pair<float, float>>;
-    using Keys4 = std::initializer_list<std::pair<float, glm::vec4>>;
+    // Keys as (time, value) pairs in the value a property takes: float,
+    // glm::vec2 or glm::vec4 (see AnimatedProperty), or bool for Active.
+    template <typename Value>
+    using Keys = std::initializer_list<std::pair<float, Value>>;
 
     AnimationClip() = default;
     // A negative duration counts as 0; a looping clip needs a positive one.
@@ -74,27 +75,37 @@ public:
     AnimationClip& AddEvent(float time, std::function<void()> callback);
     AnimationClip& AddEvent(float time, std::function<void(Animator&)> callback);
 
-    AnimationClip& AnchoredPosition(std::string path, Keys2 keys,
-                                    Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& SizeDelta(std::string path, Keys2 keys,
-                             Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& Scale(std::string path, Keys2 keys,
-                         Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& Rotation(std::string path, Keys1 degrees,
-                            Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& ImageAlpha(std::string path, Keys1 keys,
-                              Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& ImageColor(std::string path, Keys4 keys,
-                              Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& ImageFill(std::string path, Keys1 keys,
-                             Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& TextAlpha(std::string path, Keys1 keys,
-                             Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& TextColor(std::string path, Keys4 keys,
-                             Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& GroupAlpha(std::string path, Keys1 keys,
-                              Interpolation interpolation = Interpolation::Linear);
-    AnimationClip& Active(std::string path, std::initializer_list<std::pair<float, bool>> keys);
+    // A track of any property; the value type names itself, since it cannot
+    // be deduced from nested braces: Animate<float>("Title", TextAlpha, {...}).
+    template <typename Value>
+    AnimationClip& Animate(std::string path, AnimatedProperty property, Keys<Value> keys,
+                           Interpolation interpolation = Interpolation::Linear);
+
+    // Shortcuts for the properties the screens animate.
+    AnimationClip& AnchoredPosition(std::string path, Keys<glm::vec2> keys,
+                                    Interpolation interpolation = Interpolation::Linear) {
+        return Animate(std::move(path), AnimatedProperty::AnchoredPosition, keys, interpolation);
+    }
+    AnimationClip& Scale(std::string path, Keys<glm::vec2> keys,
+                         Interpolation interpolation = Interpolation::Linear) {
+        return Animate(std::move(path), AnimatedProperty::LocalScale, keys, interpolation);
+    }
+    AnimationClip& Rotation(std::string path, Keys<float> degrees,
+                            Interpolation interpolation = Interpolation::Linear) {
+        return Animate(std::move(path), AnimatedProperty::Rotation, degrees, interpolation);
+    }
+    AnimationClip& ImageAlpha(std::string path, Keys<float> keys,
+                              Interpolation interpolation = Interpolation::Linear) {
+        return Animate(std::move(path), AnimatedProperty::ImageAlpha, keys, interpolation);
+    }
+    AnimationClip& GroupAlpha(std::string path, Keys<float> keys,
+                              Interpolation interpolation = Interpolation::Linear) {
+        return Animate(std::move(path), AnimatedProperty::GroupAlpha, keys, interpolation);
+    }
+    // Always stepped: an object is either on or off.
+    AnimationClip& Active(std::string path, Keys<bool> keys) {
+        return Animate(std::move(path), AnimatedProperty::Active, keys, Interpolation::Step);
+    }
     AnimationClip& Event(float time, std::function<void()> callback) {
         return AddEvent(time, std::move(callback));
     }
@@ -108,14 +119,29 @@ public:
     const std::vector<AnimationEvent>& Events() const { return events_; }
 
 private:
+    // Key values as tracks hold them: unused components are 0, on is 1.
+    static glm::vec4 Padded(float value) { return glm::vec4(value, 0.0f, 0.0f, 0.0f); }
+    static glm::vec4 Padded(const glm::vec2& value) { return glm::vec4(value, 0.0f, 0.0f); }
+    static glm::vec4 Padded(const glm::vec4& value) { return value; }
+    static glm::vec4 Padded(bool on) { return Padded(on ? 1.0f : 0.0f); }
+
     AnimationClip& Insert(AnimationEvent event);
-    AnimationClip& Add(std::string path, AnimatedProperty property, Interpolation interpolation,
-                       std::vector<Keyframe> keys);
 
     float duration_ = 0.0f;
     bool loop_ = false;
     std::vector<AnimationTrack> tracks_;
     std::vector<AnimationEvent> events_;  // sorted by time, stable
 };
+
+template <typename Value>
+AnimationClip& AnimationClip::Animate(std::string path, AnimatedProperty property, Keys<Value> keys,
+                                      Interpolation interpolation) {
+    std::vector<Keyframe> frames;
+    frames.reserve(keys.size());
+    for (const auto& [time, value] : keys) {
+        frames.push_back({time, Padded(value)});
+    }
+    return AddTrack(AnimationTrack{std::move(path), property, interpolation, std::move(frames)});
+}
 
 }  // namespace pz

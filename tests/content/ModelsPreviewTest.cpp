@@ -10,12 +10,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/Models.h"
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
 #include "platform/ImageIo.h"
-#include "platform/Window.h"
-#include "support/XvfbSession.h"
+#include "support/GlTestStudio.h"
 
 namespace pz {
 namespace {
@@ -61,40 +57,13 @@ std::shared_ptr<const MeshData> CheckerTile(int x, int z) {
 class GuiModelsPreview : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (test::SharedDisplay(setupError_) == nullptr) {
-            return;
-        }
-        try {
-            console_ = std::make_unique<Console>();
-            console_->StartCapture();
-            font_ = std::make_unique<Font>(*console_);
-            WindowOptions options;
-            options.width = kWidth;
-            options.height = kHeight;
-            options.vsync = false;
-            window_ = std::make_unique<Window>(options);
-            renderer_ = std::make_unique<GlRenderer>(*font_, *console_);
-        } catch (const std::exception& e) {
-            setupError_ = e.what();
-            TearDownTestSuite();
-        }
+        studio_ = test::GlTestStudio::Open(kWidth, kHeight, setupError_);
     }
+    static void TearDownTestSuite() { studio_.reset(); }
 
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        window_.reset();
-        font_.reset();
-        console_.reset();
-    }
+    void SetUp() override { ASSERT_TRUE(studio_) << "no renderer: " << setupError_; }
 
-    void SetUp() override { ASSERT_TRUE(renderer_) << "no renderer: " << setupError_; }
-
-    static Image Render(const RenderFrame& frame) {
-        renderer_->Draw(frame);
-        Image image = renderer_->ReadPixels();
-        window_->SwapBuffers();
-        return image;
-    }
+    static Image Render(const RenderFrame& frame) { return studio_->Render(frame); }
 
     static RenderFrame NewFrame() {
         RenderFrame frame;
@@ -110,10 +79,7 @@ protected:
     }
 
     static inline std::string setupError_;
-    static inline std::unique_ptr<Console> console_;
-    static inline std::unique_ptr<Font> font_;
-    static inline std::unique_ptr<Window> window_;
-    static inline std::unique_ptr<GlRenderer> renderer_;
+    static inline std::unique_ptr<test::GlTestStudio> studio_;
 };
 
 // Where type `t` stands in the pictures of the ladder: a diagonal of tiles

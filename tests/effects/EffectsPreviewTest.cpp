@@ -18,16 +18,12 @@
 #include "effects/IsometricCamera.h"
 #include "effects/PostProcessing.h"
 #include "platform/Camera.h"
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
 #include "platform/ImageIo.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"
 #include "platform/SceneRenderer.h"
-#include "platform/Window.h"
+#include "support/GlTestStudio.h"
 #include "support/TestEngine.h"
-#include "support/XvfbSession.h"
 
 namespace pz {
 namespace {
@@ -49,34 +45,12 @@ bool OnScreen(const glm::vec3& screen) {
 class GuiEffectsPreview : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (test::SharedDisplay(setupError_) == nullptr) {
-            return;
-        }
-        try {
-            console_ = std::make_unique<Console>();
-            console_->StartCapture();
-            font_ = std::make_unique<Font>(*console_);
-            WindowOptions options;
-            options.width = kWidth;
-            options.height = kHeight;
-            options.vsync = false;
-            window_ = std::make_unique<Window>(options);
-            renderer_ = std::make_unique<GlRenderer>(*font_, *console_);
-        } catch (const std::exception& e) {
-            setupError_ = e.what();
-            TearDownTestSuite();
-        }
+        studio_ = test::GlTestStudio::Open(kWidth, kHeight, setupError_);
     }
-
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        window_.reset();
-        font_.reset();
-        console_.reset();
-    }
+    static void TearDownTestSuite() { studio_.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(renderer_) << "no renderer: " << setupError_;
+        ASSERT_TRUE(studio_) << "no renderer: " << setupError_;
         Logger::SetConsole(&t.console);
         test::BuildEffectsScene(t.engine);
         host = &t.GetScene().CreateObject("Game").AddComponent<test::EffectsHost>();
@@ -118,12 +92,7 @@ class GuiEffectsPreview : public ::testing::Test {
         }
     }
 
-    Image Render() {
-        renderer_->Draw(SceneRenderer::Build(t.engine));
-        Image image = renderer_->ReadPixels();
-        window_->SwapBuffers();
-        return image;
-    }
+    Image Render() { return studio_->Render(SceneRenderer::Build(t.engine)); }
 
     static void Save(const Image& image, const std::string& path) {
         std::string error;
@@ -135,10 +104,7 @@ class GuiEffectsPreview : public ::testing::Test {
     }
 
     static inline std::string setupError_;
-    static inline std::unique_ptr<Console> console_;
-    static inline std::unique_ptr<Font> font_;
-    static inline std::unique_ptr<Window> window_;
-    static inline std::unique_ptr<GlRenderer> renderer_;
+    static inline std::unique_ptr<test::GlTestStudio> studio_;
 
     test::TestEngine t{[] {
         EngineOptions options = test::TestEngine::DefaultOptions();

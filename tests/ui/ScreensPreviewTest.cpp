@@ -9,16 +9,12 @@
 #include "UiFixture.h"
 #include "board/Tile.h"
 #include "content/Models.h"
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
 #include "platform/ImageIo.h"
 #include "platform/MeshRenderer.h"
 #include "platform/SceneRenderer.h"
 #include "platform/Templates.h"
 #include "platform/UiSystem.h"
-#include "platform/Window.h"
-#include "support/XvfbSession.h"
+#include "support/GlTestStudio.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
@@ -41,34 +37,11 @@ glm::vec3 PixelAt(const Image& image, glm::vec2 point) {
 
 class GuiScreensPreview : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (SharedDisplay(setupError_) == nullptr) {
-            return;
-        }
-        try {
-            console_ = std::make_unique<Console>();
-            console_->StartCapture();
-            font_ = std::make_unique<Font>(*console_);
-            WindowOptions options;
-            options.width = kWidth;
-            options.height = kHeight;
-            options.vsync = false;
-            window_ = std::make_unique<Window>(options);
-            renderer_ = std::make_unique<GlRenderer>(*font_, *console_);
-        } catch (const std::exception& e) {
-            setupError_ = e.what();
-            TearDownTestSuite();
-        }
-    }
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        window_.reset();
-        font_.reset();
-        console_.reset();
-    }
+    static void SetUpTestSuite() { studio_ = GlTestStudio::Open(kWidth, kHeight, setupError_); }
+    static void TearDownTestSuite() { studio_.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(renderer_) << "no renderer: " << setupError_;
+        ASSERT_TRUE(studio_) << "no renderer: " << setupError_;
         f.t.GetScene().Instantiate(f.t.engine.GetTemplates().Get("IsometricCamera"), nullptr,
                                    false);
     }
@@ -101,9 +74,7 @@ class GuiScreensPreview : public ::testing::Test {
     Image Render(const std::string& name) {
         RenderFrame frame = SceneRenderer::Build(f.t.engine);
         frame.ui = f.t.engine.GetUi().BuildDrawList(f.t.engine);
-        renderer_->Draw(frame);
-        Image image = renderer_->ReadPixels();
-        window_->SwapBuffers();
+        Image image = studio_->Render(frame);
         std::string error;
         EXPECT_TRUE(SavePng("/tmp/plazora-screen-" + name + ".png", image, &error)) << error;
         return image;
@@ -113,10 +84,7 @@ class GuiScreensPreview : public ::testing::Test {
     }
 
     static inline std::string setupError_;
-    static inline std::unique_ptr<Console> console_;
-    static inline std::unique_ptr<Font> font_;
-    static inline std::unique_ptr<Window> window_;
-    static inline std::unique_ptr<GlRenderer> renderer_;
+    static inline std::unique_ptr<GlTestStudio> studio_;
 
     UiFixture f;
 };
