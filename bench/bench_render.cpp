@@ -4,9 +4,17 @@
 // resolve and swap) in the same 1280 x 720 window. The game frame is timed as
 // the windowed runner draws it: the scene and the interface turned into a
 // RenderFrame, drawn, swapped. Empty frames are timed interleaved with the
-// game frames, one before each, so both see the same machine; `ratio` is the
-// game frame over the empty one. The software renderer of Xvfb finishes its
-// work inside the swap, so the swap's return is the end of the frame.
+// game frames, one before each, so both see the same machine; they are drawn
+// by a renderer of their own, so that the game's renderer sees only game
+// frames, as it does in the game. `ratio` is the game frame over the empty
+// one. The software renderer of Xvfb finishes its work inside the swap, so
+// the swap's return is the end of the frame.
+//
+// Two game frames: BM_GameFrameAtRest, the board at rest, whose world the
+// renderer keeps from one frame to the next; BM_GameFrameMoving, the same
+// frame with the camera nudged a hair every frame (as a camera shake or a
+// falling building would change the world), so the world is drawn anew
+// each time.
 //
 // Needs a display:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_render --benchmark_min_time=3
@@ -20,6 +28,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "FullGame.h"
 #include "platform/Console.h"
@@ -40,7 +50,11 @@ constexpr int kHeight = 720;
 // The window and its renderer, with the game settled on its board.
 class RenderRig {
   public:
-    RenderRig() : window_(Options()), font_(console_), renderer_(font_, console_) {
+    RenderRig()
+        : window_(Options()),
+          font_(console_),
+          renderer_(font_, console_),
+          emptyRenderer_(font_, console_) {
         const glm::ivec2 size = window_.DrawableSize();
         game_.GetEngine().SetViewport(size.x, size.y);
         game_.ContinueAndSettle();
@@ -48,10 +62,15 @@ class RenderRig {
         empty_.height = size.y;
     }
 
-    // One frame as WindowFrontEnd::Render draws it.
-    double GameFrame() {
+    // One frame as WindowFrontEnd::Render draws it; `moving` nudges the
+    // camera by a hair, alternately one way and back.
+    double GameFrame(bool moving) {
         const Clock::time_point begin = Clock::now();
         RenderFrame frame = SceneRenderer::Build(game_.GetEngine());
+        if (moving) {
+            nudge_ = -nudge_;
+            frame.view = glm::translate(frame.view, glm::vec3(nudge_, 0.0f, 0.0f));
+        }
         frame.ui = game_.GetEngine().GetUi().BuildDrawList(game_.GetEngine());
         meshes_ = frame.meshes.size();
         triangles_ = 0;
@@ -67,7 +86,7 @@ class RenderRig {
 
     double EmptyFrame() {
         const Clock::time_point begin = Clock::now();
-        renderer_.Draw(empty_);
+        emptyRenderer_.Draw(empty_);
         window_.SwapBuffers();
         return Seconds(begin);
     }
@@ -96,7 +115,9 @@ class RenderRig {
     Window window_;
     Font font_;
     GlRenderer renderer_;
+    GlRenderer emptyRenderer_;
     RenderFrame empty_;
+    float nudge_ = 1e-4f;
     std::size_t meshes_ = 0;
     std::size_t triangles_ = 0;
 };
@@ -127,18 +148,18 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_GameFrame(benchmark::State& state) {
+void GameFrames(benchmark::State& state, bool moving) {
     std::unique_ptr<RenderRig> rig = OpenRig(state);
     if (!rig) {
         return;
     }
-    rig->GameFrame();  // uploads every mesh once
+    rig->GameFrame(moving);  // uploads every mesh once
     rig->EmptyFrame();
     double empty = 0.0;
     double game = 0.0;
     for (auto _ : state) {
         empty += rig->EmptyFrame();
-        const double seconds = rig->GameFrame();
+        const double seconds = rig->GameFrame(moving);
         game += seconds;
         state.SetIterationTime(seconds);
     }
@@ -148,7 +169,16 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["meshes"] = static_cast<double>(rig->Meshes());
     state.counters["triangles"] = static_cast<double>(rig->Triangles());
 }
-BENCHMARK(BM_GameFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GameFrameAtRest(benchmark::State& state) {
+    GameFrames(state, false);
+}
+BENCHMARK(BM_GameFrameAtRest)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GameFrameMoving(benchmark::State& state) {
+    GameFrames(state, true);
+}
+BENCHMARK(BM_GameFrameMoving)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

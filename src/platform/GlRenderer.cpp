@@ -17,7 +17,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/Console.h"
+#include "platform/DirtyRegion.h"
 #include "platform/Font.h"
+#include "platform/WorldLayerKey.h"
 
 namespace pz {
 
@@ -339,7 +341,7 @@ enum class GlKind : std::uint8_t {
 
 // Owns one GL object name and deletes it with the matching call.
 class GlName {
-public:
+  public:
     GlName() = default;
     GlName(GlKind kind, GLuint id) : kind_(kind), id_(id) {}
     ~GlName() { Release(); }
@@ -382,7 +384,7 @@ public:
         return GlName(kind, id);
     }
 
-private:
+  private:
     void Release() {
         if (id_ == 0) {
             return;
@@ -426,15 +428,15 @@ GlName CompileShader(GLenum type, const char* source, std::string_view name) {
     if (ok != GL_TRUE) {
         std::array<char, 4096> log{};
         glGetShaderInfoLog(shader.Id(), static_cast<GLsizei>(log.size()), nullptr, log.data());
-        throw std::runtime_error("The " + std::string(name) + " shader does not compile: " +
-                                 log.data());
+        throw std::runtime_error("The " + std::string(name) +
+                                 " shader does not compile: " + log.data());
     }
     return shader;
 }
 
 // A linked program with its uniform locations looked up once.
 class Program {
-public:
+  public:
     Program(const char* vertex, const char* fragment, std::string_view name) {
         const GlName vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
         const GlName fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
@@ -448,8 +450,8 @@ public:
             std::array<char, 4096> log{};
             glGetProgramInfoLog(program_.Id(), static_cast<GLsizei>(log.size()), nullptr,
                                 log.data());
-            throw std::runtime_error("The " + std::string(name) + " shaders do not link: " +
-                                     log.data());
+            throw std::runtime_error("The " + std::string(name) +
+                                     " shaders do not link: " + log.data());
         }
         glDetachShader(program_.Id(), vs.Id());
         glDetachShader(program_.Id(), fs.Id());
@@ -477,7 +479,7 @@ public:
         glUniformMatrix4fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(m));
     }
 
-private:
+  private:
     GlName program_;
     std::unordered_map<std::string, GLint> locations_;
 };
@@ -639,6 +641,19 @@ struct GlRenderer::Impl {
     GlName offscreenDepth;
     glm::ivec2 offscreenSize{0};
 
+    // The world layer of the last frames, kept while it stays the same (a
+    // board at rest): restoring it is a copy, where drawing it again costs
+    // a software renderer most of a frame. `worldKey` is what the kept
+    // pixels show once `worldKept` is set; until then, the previous frame's
+    // world, which is kept once a second frame repeats it.
+    WorldLayerKey worldKey;
+    bool worldKept = false;
+    DirtyRegion movingDrawn;  // where the last frame drew over the world
+    bool reusedWorld = false;
+    GlName worldFramebuffer;
+    GlName worldColor;
+    GlName worldDepth;
+
     std::unordered_map<const MeshData*, MeshUpload> meshes;
     std::unordered_map<const Image*, ImageUpload> images;
     std::unordered_map<const Image*, std::weak_ptr<const Image>> rejectedImages;
@@ -727,9 +742,11 @@ struct GlRenderer::Impl {
         if (offscreenFramebuffer.Id() != 0 && offscreenSize == glm::ivec2(width, height)) {
             return offscreenFramebuffer.Id();
         }
+        ForgetWorldLayer();
         offscreenColor = GlName::Make(GlKind::Renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, offscreenColor.Id());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_RGBA8, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_RGBA8, width,
+                                         height);
         offscreenDepth = GlName::Make(GlKind::Renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, offscreenDepth.Id());
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_DEPTH24_STENCIL8,
@@ -754,13 +771,86 @@ struct GlRenderer::Impl {
         return offscreenFramebuffer.Id();
     }
 
+    void ForgetWorldLayer() {
+        worldKey.Forget();
+        worldKept = false;
+        worldFramebuffer = GlName();
+        worldColor = GlName();
+        worldDepth = GlName();
+    }
+
+    // A framebuffer like the offscreen target, for the kept world layer.
+    bool MakeWorldFramebuffer() {
+        const glm::ivec2 size = offscreenSize;
+        worldColor = GlName::Make(GlKind::Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, worldColor.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_RGBA8, size.x,
+                                         size.y);
+        worldDepth = GlName::Make(GlKind::Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, worldDepth.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_DEPTH24_STENCIL8,
+                                         size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        worldFramebuffer = GlName::Make(GlKind::Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, worldFramebuffer.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  worldColor.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  worldDepth.Id());
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            worldFramebuffer = GlName();
+            worldColor = GlName();
+            worldDepth = GlName();
+        }
+        return complete;
+    }
+
+    static void CopyRect(GLuint from, GLuint to, const PixelRect& rect) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        const int x1 = rect.x + rect.width;
+        const int y1 = rect.y + rect.height;
+        glBlitFramebuffer(rect.x, rect.y, x1, y1, rect.x, rect.y, x1, y1,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+
+    // Only a frame drawn into the offscreen target can keep its world layer.
+    bool CanReuseWorld(GLuint target, const RenderFrame& frame) const {
+        return target != 0 && worldKept && worldKey.Matches(frame);
+    }
+
+    // After a world layer was drawn: kept once two frames in a row drew the same.
+    void AfterWorldDrawn(GLuint target, const RenderFrame& frame) {
+        if (target == 0) {
+            return;
+        }
+        if (!worldKey.Matches(frame)) {
+            worldKey.Remember(frame);
+            worldKept = false;
+            return;
+        }
+        if (worldKept || (frame.meshes.empty() && frame.worldSprites.empty())) {
+            return;  // kept already, or nothing there that a clear does not make
+        }
+        if (worldFramebuffer.Id() == 0 && !MakeWorldFramebuffer()) {
+            return;
+        }
+        CopyRect(target, worldFramebuffer.Id(), PixelRect{0, 0, offscreenSize.x, offscreenSize.y});
+        glBindFramebuffer(GL_FRAMEBUFFER, target);  // the frame goes on in its target
+        worldKept = true;
+    }
+
     void Present(GLuint target, int width, int height) {
         if (target == 0) {
             return;
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -839,17 +929,15 @@ struct GlRenderer::Impl {
             }
             images.erase(it);
         }
-        const std::size_t expected =
-            static_cast<std::size_t>(std::max(image->width, 0)) *
-            static_cast<std::size_t>(std::max(image->height, 0)) * 4;
+        const std::size_t expected = static_cast<std::size_t>(std::max(image->width, 0)) *
+                                     static_cast<std::size_t>(std::max(image->height, 0)) * 4;
         if (image->width <= 0 || image->height <= 0 || image->rgba.size() != expected) {
             auto rejected = rejectedImages.find(image.get());
             if (rejected == rejectedImages.end() || rejected->second.lock() != image) {
                 console.Warning("An image of " + std::to_string(image->width) + "x" +
                                 std::to_string(image->height) + " pixels holds " +
-                                std::to_string(image->rgba.size()) +
-                                " bytes instead of " + std::to_string(expected) +
-                                "; it is not drawn");
+                                std::to_string(image->rgba.size()) + " bytes instead of " +
+                                std::to_string(expected) + "; it is not drawn");
                 rejectedImages[image.get()] = image;
             }
             return 0;
@@ -896,8 +984,8 @@ struct GlRenderer::Impl {
                 glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size.x, last - first, GL_RED,
                                 GL_UNSIGNED_BYTE,
-                                font.AtlasPixels().data() +
-                                    static_cast<std::size_t>(first) * static_cast<std::size_t>(size.x));
+                                font.AtlasPixels().data() + static_cast<std::size_t>(first) *
+                                                                static_cast<std::size_t>(size.x));
             }
         }
         font.MarkAtlasUploaded();
@@ -939,8 +1027,8 @@ struct GlRenderer::Impl {
             return false;
         }
         direction = glm::normalize(direction);
-        const glm::vec3 up =
-            std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+        const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
+                                                           : glm::vec3(0.0f, 1.0f, 0.0f);
         // Anchored at the origin, not at the scene, so moving objects do not
         // make every shadow crawl.
         const glm::mat4 lightView = glm::lookAt(-direction, glm::vec3(0.0f), up);
@@ -1208,6 +1296,45 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices.size()));
     }
 
+    // The shadow map, the opaque meshes and the world sprites.
+    void DrawWorldLayer(const RenderFrame& frame, GLuint target,
+                        const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& all,
+                        bool shadows, const glm::mat4& lightViewProjection, float texelWorld) {
+        // Every mesh is closed and wound counter-clockwise seen from outside
+        // (MeshBuilder), so faces turned away are always hidden behind the
+        // mesh's own front: skipping them halves what the passes rasterise
+        // and leaves the shadow map's nearest depths as they were.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        if (shadows) {
+            ShadowPass(all, lightViewProjection);
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, frame.width, frame.height);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glActiveTexture(GL_TEXTURE0);
+
+        glDisable(GL_BLEND);
+        if (!opaque.empty()) {
+            BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
+            for (const MeshItem& item : opaque) {
+                DrawLitMesh(item);
+            }
+        }
+
+        // Sprites are flat quads seen from either side.
+        glDisable(GL_CULL_FACE);
+        SetStandardBlending();
+        DrawWorldSprites(frame);
+    }
+
     void Draw(const RenderFrame& frame) {
         const int width = std::max(frame.width, 1);
         const int height = std::max(frame.height, 1);
@@ -1250,36 +1377,28 @@ struct GlRenderer::Impl {
         // (MeshBuilder), so faces turned away are always hidden behind the
         // mesh's own front: skipping them halves what the passes rasterise
         // and leaves the shadow map's nearest depths as they were.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        if (shadows) {
-            ShadowPass(all, lightViewProjection);
-        }
-
         const GLuint target = Target(width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, width, height);
-        glDepthMask(GL_TRUE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glActiveTexture(GL_TEXTURE0);
-
-        glDisable(GL_BLEND);
-        if (!opaque.empty() || !blended.empty()) {
-            BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
-            for (const MeshItem& item : opaque) {
-                DrawLitMesh(item);
+        reusedWorld = CanReuseWorld(target, frame);
+        if (reusedWorld) {
+            // Only where the last frame drew something moving does the kept
+            // world need putting back; the shadow map still holds its depths.
+            for (const PixelRect& rect : movingDrawn.Rects()) {
+                CopyRect(worldFramebuffer.Id(), target, rect);
             }
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, width, height);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glActiveTexture(GL_TEXTURE0);
+            glDisable(GL_CULL_FACE);
+            SetStandardBlending();
+        } else {
+            DrawWorldLayer(frame, target, opaque, all, shadows, lightViewProjection, texelWorld);
+            AfterWorldDrawn(target, frame);
         }
-
-        // Sprites are flat quads seen from either side.
-        glDisable(GL_CULL_FACE);
-        SetStandardBlending();
-        DrawWorldSprites(frame);
+        movingDrawn.Reset(width, height);
 
         if (!blended.empty()) {
             glEnable(GL_CULL_FACE);
@@ -1291,14 +1410,24 @@ struct GlRenderer::Impl {
                 DrawLitMesh(item);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 DrawLitMesh(item);
+                movingDrawn.AddBox(viewProjection * item.draw->model,
+                                   item.upload->bounds.Corners());
             }
             glDisable(GL_CULL_FACE);
         }
 
         DrawParticles(frame);
+        for (const ParticleDraw& particle : frame.particles) {
+            movingDrawn.AddBox(viewProjection, ParticleBox(particle).Corners());
+        }
 
+        // The screen's own layer goes over the resolved world, so a kept
+        // world is never painted over by it; its shapes smooth their own edges.
+        Present(target, width, height);
+        glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
+        SetStandardBlending();
         DrawVignette(frame.vignetteIntensity);
 
         const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(width),
@@ -1312,8 +1441,16 @@ struct GlRenderer::Impl {
         }
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
-        Present(target, width, height);
         DropDeadUploads();
+    }
+
+    // A box around a camera-facing particle quad, whichever way it faces.
+    static Bounds ParticleBox(const ParticleDraw& particle) {
+        Bounds box;
+        const glm::vec3 reach{particle.size};
+        box.Add(particle.position - reach);
+        box.Add(particle.position + reach);
+        return box;
     }
 
     Image ReadPixels() {
@@ -1349,9 +1486,13 @@ GlRenderer::GlRenderer(Font& font, Console& console, int msaaSamples)
 
 GlRenderer::~GlRenderer() = default;
 
-void GlRenderer::Draw(const RenderFrame& frame) { impl_->Draw(frame); }
+void GlRenderer::Draw(const RenderFrame& frame) {
+    impl_->Draw(frame);
+}
 
-Image GlRenderer::ReadPixels() { return impl_->ReadPixels(); }
+Image GlRenderer::ReadPixels() {
+    return impl_->ReadPixels();
+}
 
 std::string GlRenderer::Description() const {
     const auto text = [](GLenum name) {
@@ -1361,9 +1502,17 @@ std::string GlRenderer::Description() const {
     return "OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER);
 }
 
-std::size_t GlRenderer::CachedMeshCount() const { return impl_->meshes.size(); }
+std::size_t GlRenderer::CachedMeshCount() const {
+    return impl_->meshes.size();
+}
 
-std::size_t GlRenderer::CachedImageCount() const { return impl_->images.size(); }
+std::size_t GlRenderer::CachedImageCount() const {
+    return impl_->images.size();
+}
+
+bool GlRenderer::ReusedWorld() const {
+    return impl_->reusedWorld;
+}
 
 int GlRenderer::MsaaSamples() const {
     if (impl_->offscreenSamples > 0) {

@@ -22,7 +22,7 @@ class Font;
 // Meshes and images are uploaded on first sight and cached by address; a
 // cached upload whose owner has died is dropped or replaced, never reused.
 class GlRenderer final : public Renderer {
-public:
+  public:
     // The window's GL context must be current. `font` must outlive the renderer.
     // Without a multisampled window the frame is drawn offscreen with
     // `msaaSamples` (0 or 1: none) and resolved into the window.
@@ -41,8 +41,11 @@ public:
     std::size_t CachedImageCount() const;
     // Samples per pixel actually in use, 0 without multisampling.
     int MsaaSamples() const;
+    // Whether the last frame drawn put back the world kept from the frames
+    // before it instead of drawing it again.
+    bool ReusedWorld() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

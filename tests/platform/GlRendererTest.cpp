@@ -8,15 +8,15 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/Console.h"
 #include "platform/Font.h"
 #include "platform/ImageIo.h"
-#include "platform/Window.h"
+#include "support/GlTestStudio.h"
 #include "support/SampleFrame.h"
-#include "support/XvfbSession.h"
 
 namespace pz {
 namespace {
@@ -26,10 +26,9 @@ constexpr int kHeight = 720;
 constexpr const char* kScreenshot = "/tmp/plazora-render-test.png";
 
 glm::vec3 At(const Image& image, int x, int y) {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-         static_cast<std::size_t>(x)) *
-        4;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
     return glm::vec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]) / 255.0f;
 }
 
@@ -37,7 +36,9 @@ glm::vec3 At(const Image& image, glm::vec2 p) {
     return At(image, static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
-float Luminance(const glm::vec3& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luminance(const glm::vec3& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 // Pixel position of a world point in the frame's projection.
 glm::vec2 Project(const RenderFrame& frame, const glm::vec3& world) {
@@ -77,59 +78,28 @@ UiDraw UiText(std::string text, glm::vec2 topLeft, glm::vec2 size, float pixelHe
 
 // One window, font and renderer for every test of the suite.
 class GuiRenderer : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
-        display_ = test::SharedDisplay(setupError_);
-        if (display_ == nullptr) {
-            return;
-        }
-        try {
-            console_ = std::make_unique<Console>();
-            console_->StartCapture();
-            font_ = std::make_unique<Font>(*console_);
-            WindowOptions options;
-            options.width = kWidth;
-            options.height = kHeight;
-            options.vsync = false;
-            window_ = std::make_unique<Window>(options);
-            renderer_ = std::make_unique<GlRenderer>(*font_, *console_);
-        } catch (const std::exception& e) {
-            setupError_ = e.what();
-            TearDownTestSuite();
-        }
+        studio_ = test::GlTestStudio::Open(kWidth, kHeight, setupError_);
     }
-
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        window_.reset();
-        font_.reset();
-        console_.reset();
-    }
+    static void TearDownTestSuite() { studio_.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(renderer_) << "no renderer: " << setupError_;
-        console_->ClearCaptured();
+        ASSERT_TRUE(studio_) << "no renderer: " << setupError_;
+        studio_->GetConsole().ClearCaptured();
     }
 
-    static Image Render(const RenderFrame& frame) {
-        renderer_->Draw(frame);
-        Image image = renderer_->ReadPixels();
-        window_->SwapBuffers();
-        return image;
-    }
+    static Image Render(const RenderFrame& frame) { return studio_->Render(frame); }
 
     static std::size_t WarningCount() {
+        const std::vector<Console::Line>& lines = studio_->GetConsole().Captured();
         return static_cast<std::size_t>(std::count_if(
-            console_->Captured().begin(), console_->Captured().end(),
+            lines.begin(), lines.end(),
             [](const Console::Line& line) { return line.channel == ConsoleChannel::Warning; }));
     }
 
-    static inline test::XvfbSession* display_ = nullptr;
     static inline std::string setupError_;
-    static inline std::unique_ptr<Console> console_;
-    static inline std::unique_ptr<Font> font_;
-    static inline std::unique_ptr<Window> window_;
-    static inline std::unique_ptr<GlRenderer> renderer_;
+    static inline std::unique_ptr<test::GlTestStudio> studio_;
 };
 
 TEST_F(GuiRenderer, SampleFrameShowsLitBoxesTextAndVignette) {
@@ -182,8 +152,9 @@ TEST_F(GuiRenderer, VignetteDarkensTheCornersOnly) {
     const Image plain = Render(frame);
     frame.vignetteIntensity = 1.0f;
     const Image strong = Render(frame);
-    for (const glm::ivec2 corner : {glm::ivec2(2, 2), glm::ivec2(kWidth - 3, 2),
-                                    glm::ivec2(2, kHeight - 3), glm::ivec2(kWidth - 3, kHeight - 3)}) {
+    for (const glm::ivec2 corner :
+         {glm::ivec2(2, 2), glm::ivec2(kWidth - 3, 2), glm::ivec2(2, kHeight - 3),
+          glm::ivec2(kWidth - 3, kHeight - 3)}) {
         EXPECT_LT(Luminance(At(strong, corner.x, corner.y)),
                   0.35f * Luminance(At(plain, corner.x, corner.y)))
             << "corner " << corner.x << "," << corner.y;
@@ -197,8 +168,8 @@ TEST_F(GuiRenderer, DirectionalLightCastsShadowsOnTheGround) {
     RenderFrame frame = BlackFrame();
     test::SetSampleCamera(frame);
     frame.lightDirection = {0.5f, -1.0f, 0.4f};
-    frame.meshes.push_back({meshes.ground, test::Placed({2.0f, -0.15f, 2.0f}, {8.0f, 0.2f, 8.0f}),
-                            glm::vec4(1.0f)});
+    frame.meshes.push_back(
+        {meshes.ground, test::Placed({2.0f, -0.15f, 2.0f}, {8.0f, 0.2f, 8.0f}), glm::vec4(1.0f)});
     frame.meshes.push_back(
         {meshes.white, test::Placed({2.0f, 0.95f, 2.0f}, {0.6f, 2.0f, 0.6f}), glm::vec4(1.0f)});
     // Follow the light from near the box's top down to the ground.
@@ -277,12 +248,79 @@ TEST_F(GuiRenderer, ParticlesAreSoftDiscsFacingTheCamera) {
     EXPECT_NEAR(middle.g, 0.5f, 0.08f);
     // Seen face on, the disc's rim is the same distance away in every direction.
     const float radius = glm::distance(
-        center, Project(frame, glm::vec3(0.0f) + 0.5f * glm::vec3(frame.view[0][0], frame.view[1][0],
-                                                                  frame.view[2][0])));
+        center,
+        Project(frame, glm::vec3(0.0f) +
+                           0.5f * glm::vec3(frame.view[0][0], frame.view[1][0], frame.view[2][0])));
     for (const glm::vec2 direction : {glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(-0.7f, 0.7f)}) {
         EXPECT_GT(At(image, center + direction * radius * 0.3f).r, 0.4f);
         EXPECT_LT(At(image, center + direction * radius * 1.1f).r, 0.02f);
     }
+}
+
+// A world that repeats is kept: later frames put it back where particles and
+// see-through meshes were drawn over it, and look exactly as if drawn anew,
+// until the world itself changes.
+TEST_F(GuiRenderer, AKeptWorldLooksExactlyLikeOneDrawnAnew) {
+    const test::SampleMeshes meshes;
+    const RenderFrame sample = test::MakeSampleFrame(meshes);
+    auto withMoving = [&](float shift) {
+        RenderFrame frame = sample;
+        for (ParticleDraw& particle : frame.particles) {
+            particle.position += glm::vec3(shift, 0.1f * shift, 0.0f);
+        }
+        frame.meshes.push_back({meshes.red,
+                                test::Placed({shift - 1.0f, 0.6f, 0.5f}, glm::vec3(0.5f)),
+                                glm::vec4(1, 1, 1, 0.5f)});
+        return frame;
+    };
+    GlRenderer fresh(studio_->GetFont(), studio_->GetConsole());
+    auto drawnAnew = [&](const RenderFrame& frame) {
+        fresh.Draw(frame);
+        return fresh.ReadPixels();
+    };
+    auto expectSame = [](const Image& kept, const Image& anew, const char* step) {
+        ASSERT_EQ(kept.rgba.size(), anew.rgba.size());
+        std::size_t differing = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < kept.rgba.size(); ++i) {
+            const int d = std::abs(int(kept.rgba[i]) - int(anew.rgba[i]));
+            differing += d > 0 ? 1 : 0;
+            worst = std::max(worst, d);
+        }
+        EXPECT_EQ(differing, 0u) << step << ": " << differing << " channels differ, by up to "
+                                 << worst;
+    };
+    GlRenderer& renderer = studio_->GetRenderer();
+    // The first frame of a world draws it; the second, the same, keeps it.
+    const RenderFrame second = withMoving(0.0f);
+    Render(second);
+    EXPECT_FALSE(renderer.ReusedWorld());
+    Render(second);
+    EXPECT_FALSE(renderer.ReusedWorld());
+    for (const float shift : {0.8f, -0.6f}) {
+        RenderFrame frame = second;
+        for (ParticleDraw& particle : frame.particles) {
+            particle.position += glm::vec3(shift, 0.0f, 0.3f * shift);
+        }
+        frame.vignetteIntensity = 0.2f + shift * 0.1f;
+        const Image kept = Render(frame);
+        EXPECT_TRUE(renderer.ReusedWorld());
+        expectSame(kept, drawnAnew(frame), "particles moved over a kept world");
+    }
+    // The world moves: drawn anew, then kept again once it repeats.
+    RenderFrame turned = second;
+    turned.view = glm::rotate(turned.view, 0.05f, glm::vec3(0, 1, 0));
+    expectSame(Render(turned), drawnAnew(turned), "the camera turned");
+    EXPECT_FALSE(renderer.ReusedWorld());
+    Render(turned);
+    const Image again = Render(turned);
+    EXPECT_TRUE(renderer.ReusedWorld());
+    expectSame(again, drawnAnew(turned), "the turned world kept");
+    // An empty world is never kept: clearing costs less than putting it back.
+    for (int i = 0; i < 3; ++i) {
+        Render(BlackFrame());
+    }
+    EXPECT_FALSE(renderer.ReusedWorld());
 }
 
 struct ShapeCase {
@@ -316,7 +354,8 @@ TEST_F(GuiRenderer, DrawsEachProceduralShape) {
     const glm::vec2 size{160.0f, 160.0f};
     RenderFrame frame = BlackFrame();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        UiDraw item = UiShape(cases[i].shape, {40.0f + 200.0f * static_cast<float>(i), 100.0f}, size);
+        UiDraw item =
+            UiShape(cases[i].shape, {40.0f + 200.0f * static_cast<float>(i), 100.0f}, size);
         item.image.cornerRadius = 40.0f;
         frame.ui.push_back(item);
     }
@@ -435,8 +474,8 @@ TEST_F(GuiRenderer, ImagesShowUprightAndADeadImageIsNeverReused) {
     auto image = std::make_shared<Image>();
     image->width = 2;
     image->height = 2;
-    image->rgba = {255, 0, 0, 255, 0, 255, 0, 255,  // top: red, green
-                   0, 0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
+    image->rgba = {255, 0, 0,   255, 0,   255, 0,   255,   // top: red, green
+                   0,   0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
     RenderFrame frame = BlackFrame();
     frame.ui.push_back(UiShape(SpriteShape::Image, {100.0f, 100.0f}, {200.0f, 200.0f}));
     frame.ui[0].image.sprite.image = image;
@@ -445,7 +484,7 @@ TEST_F(GuiRenderer, ImagesShowUprightAndADeadImageIsNeverReused) {
     EXPECT_GT(At(shot, 270, 130).g, 0.9f);
     EXPECT_GT(At(shot, 130, 270).b, 0.9f);
     EXPECT_GT(Luminance(At(shot, 270, 270)), 0.9f);
-    EXPECT_EQ(renderer_->CachedImageCount(), 1u);
+    EXPECT_EQ(studio_->GetRenderer().CachedImageCount(), 1u);
 
     // A replacement picture, possibly at the same address, must be uploaded anew.
     image.reset();
@@ -464,7 +503,7 @@ TEST_F(GuiRenderer, ImagesShowUprightAndADeadImageIsNeverReused) {
     frame.ui.clear();
     yellow.reset();
     Render(frame);
-    EXPECT_EQ(renderer_->CachedImageCount(), 0u);
+    EXPECT_EQ(studio_->GetRenderer().CachedImageCount(), 0u);
 }
 
 TEST_F(GuiRenderer, MeshUploadsFollowTheirMeshes) {
@@ -477,7 +516,7 @@ TEST_F(GuiRenderer, MeshUploadsFollowTheirMeshes) {
     frame.meshes.push_back({mesh, glm::mat4(1.0f), glm::vec4(1.0f)});
     Image shot = Render(frame);
     EXPECT_GT(At(shot, kWidth / 2, kHeight / 2).r, 0.5f);
-    EXPECT_EQ(renderer_->CachedMeshCount(), 1u);
+    EXPECT_EQ(studio_->GetRenderer().CachedMeshCount(), 1u);
 
     frame.meshes.clear();
     mesh = test::MakeBox({0.0f, 1.0f, 0.0f, 1.0f});
@@ -486,12 +525,12 @@ TEST_F(GuiRenderer, MeshUploadsFollowTheirMeshes) {
     const glm::vec3 c = At(shot, kWidth / 2, kHeight / 2);
     EXPECT_GT(c.g, 0.5f);
     EXPECT_LT(c.r, 0.1f);
-    EXPECT_EQ(renderer_->CachedMeshCount(), 1u) << "the dead mesh's upload was kept";
+    EXPECT_EQ(studio_->GetRenderer().CachedMeshCount(), 1u) << "the dead mesh's upload was kept";
 
     frame.meshes.clear();
     mesh.reset();
     Render(frame);
-    EXPECT_EQ(renderer_->CachedMeshCount(), 0u);
+    EXPECT_EQ(studio_->GetRenderer().CachedMeshCount(), 0u);
 }
 
 TEST_F(GuiRenderer, BrokenMeshesAndImagesAreSkippedWithAWarning) {
@@ -523,7 +562,7 @@ TEST_F(GuiRenderer, TextAlignsInsideItsRectangleAsMeasured) {
     const glm::vec2 topLeft{200.0f, 300.0f};
     const glm::vec2 size{600.0f, 80.0f};
     const float pixelHeight = 36.0f;
-    const glm::vec2 measured = font_->Measure("Merge", pixelHeight, false);
+    const glm::vec2 measured = studio_->GetFont().Measure("Merge", pixelHeight, false);
     for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
         SCOPED_TRACE(static_cast<int>(align));
         RenderFrame frame = BlackFrame();
@@ -574,7 +613,8 @@ TEST_F(GuiRenderer, TextBreaksLinesAndScalesAroundItsCentre) {
         return glm::ivec2(first, last);
     };
     RenderFrame frame = BlackFrame();
-    frame.ui.push_back(UiText("Tile", {400.0f, 200.0f}, {400.0f, 300.0f}, 40.0f, TextAlign::Center));
+    frame.ui.push_back(
+        UiText("Tile", {400.0f, 200.0f}, {400.0f, 300.0f}, 40.0f, TextAlign::Center));
     const glm::ivec2 one = inkRows(Render(frame));
     frame.ui[0].text.utf8 = "Tile\nTile";
     const glm::ivec2 two = inkRows(Render(frame));
@@ -585,8 +625,8 @@ TEST_F(GuiRenderer, TextBreaksLinesAndScalesAroundItsCentre) {
     const float height = static_cast<float>(one.y - one.x);
     EXPECT_GT(static_cast<float>(two.y - two.x), 2.0f * height);
     EXPECT_NEAR(static_cast<float>(scaled.y - scaled.x), 2.0f * height, 4.0f);
-    EXPECT_NEAR(0.5f * static_cast<float>(scaled.x + scaled.y), 0.5f * static_cast<float>(one.x + one.y),
-                3.0f);
+    EXPECT_NEAR(0.5f * static_cast<float>(scaled.x + scaled.y),
+                0.5f * static_cast<float>(one.x + one.y), 3.0f);
 }
 
 }  // namespace
