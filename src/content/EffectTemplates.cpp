@@ -167,6 +167,8 @@ void EffectTemplates::Register(Engine& engine) {
 
     // The clips are shared: they outlive the bank in every source that holds one.
     auto bank = std::make_shared<SoundBank>(engine.GetConsole());
+    bank->SynthesiseAhead({"mouseEnter", "mouseClick", "placeBuilding", "mergeBuilding",
+                           "createBuilding", "createEnvironment", "firework"});
     templates.Register("AudioManager", [&engine, bank](SceneObject& root) {
         auto& manager = root.AddComponent<AudioManager>();
         manager.listeningEvents = GameEvents::List(

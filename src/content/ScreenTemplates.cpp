@@ -490,6 +490,7 @@ void ScreenTemplates::Register(Engine& engine) {
     // Shared by the builders; lives as long as the templates that use it.
     auto kit = std::make_shared<UiKit>(engine);
     auto sounds = std::make_shared<SoundBank>(engine.GetConsole());
+    sounds->SynthesiseAhead({"joker", "jokerCard"});
     templates.Register(UI::kClassName, [&engine](SceneObject& root) { BuildUi(engine, root); });
     templates.Register(AdditionalScore::kClassName,
                        [kit](SceneObject& root) { BuildAdditionalScore(*kit, root); });

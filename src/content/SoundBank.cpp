@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <system_error>
 
 #include "platform/Console.h"
 
@@ -37,7 +38,9 @@ float NextNoise(std::uint32_t& state) {
     return static_cast<float>(state) / 2147483648.0f - 1.0f;
 }
 
-float NextUniform(std::uint32_t& state) { return 0.5f * (NextNoise(state) + 1.0f); }
+float NextUniform(std::uint32_t& state) {
+    return 0.5f * (NextNoise(state) + 1.0f);
+}
 
 // One cycle of a sine, tabulated; linear interpolation between 4096 points
 // is accurate to about -130 dB, far below 16-bit resolution, and a lot
@@ -99,7 +102,8 @@ std::pair<std::size_t, std::size_t> Span(const Signal& out, float start, float& 
                                          float attack, float decayTau) {
     length = std::min(length, attack + 8.0f * decayTau);
     const auto first = static_cast<std::size_t>(std::max(0.0f, std::round(start * kRate)));
-    const auto last = static_cast<std::size_t>(std::max(0.0f, std::round((start + length) * kRate)));
+    const auto last =
+        static_cast<std::size_t>(std::max(0.0f, std::round((start + length) * kRate)));
     return {std::min(first, out.size()), std::min(last, out.size())};
 }
 
@@ -269,7 +273,8 @@ AudioClip PlaceBuilding() {
         AddSine(s, 0.0f, 0.35f, base * ratio * 1.06f, base * ratio, 0.02f, amp, 0.0015f, decay);
     }
     AddSine(s, 0.0f, 0.2f, 95.0f, 65.0f, 0.06f, 0.8f, 0.002f, 0.045f);
-    AddNoise(s, 0x3003, 0.0f, 0.03f, 0.7f, 0.0005f, 0.006f, FilterMode::Band, 1400.0f, 600.0f, 0.8f);
+    AddNoise(s, 0x3003, 0.0f, 0.03f, 0.7f, 0.0005f, 0.006f, FilterMode::Band, 1400.0f, 600.0f,
+             0.8f);
     return Finish("placeBuilding", std::move(s), -6.0f, 0.002f, 0.03f);
 }
 
@@ -323,7 +328,8 @@ AudioClip Firework() {
     for (int i = 0; i < kSparks; ++i) {
         // Bunched towards the start, like the embers of a real shell.
         const float when = 0.12f + 1.2f * std::pow(NextUniform(sparks), 1.7f);
-        const float level = (0.25f + 0.75f * NextUniform(sparks)) * std::exp(-(when - 0.12f) / 0.6f);
+        const float level =
+            (0.25f + 0.75f * NextUniform(sparks)) * std::exp(-(when - 0.12f) / 0.6f);
         const float grain = 0.003f + 0.006f * NextUniform(sparks);
         const float colour = 2000.0f + 5000.0f * NextUniform(sparks);
         AddNoise(s, 0x7200u + static_cast<std::uint32_t>(i) * 7919u, when, grain, 1.3f * level,
@@ -396,7 +402,32 @@ constexpr std::array<Recipe, 9> kRecipes{{
 
 SoundBank::SoundBank(Console& console) : console_(console) {}
 
+void SoundBank::SynthesiseAhead(std::vector<std::string> names) {
+    if (ahead_.valid()) {
+        clips_.merge(ahead_.get());
+    }
+    auto make = [names = std::move(names)] {
+        Clips made;
+        for (const std::string& name : names) {
+            const auto recipe = std::find_if(kRecipes.begin(), kRecipes.end(),
+                                             [&name](const Recipe& r) { return r.name == name; });
+            if (recipe != kRecipes.end()) {
+                made.emplace(name, std::make_shared<const AudioClip>(recipe->make()));
+            }
+        }
+        return made;
+    };
+    try {
+        ahead_ = std::async(std::launch::async, std::move(make));
+    } catch (const std::system_error&) {
+        // No thread to spare: each clip is made when first asked for.
+    }
+}
+
 std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
+    if (ahead_.valid()) {
+        clips_.merge(ahead_.get());
+    }
     if (const auto it = clips_.find(name); it != clips_.end()) {
         return it->second;
     }

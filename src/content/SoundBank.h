@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ class Console;
 // Names: mouseEnter, mouseClick, placeBuilding, mergeBuilding,
 // createBuilding, createEnvironment, firework, joker, jokerCard.
 class SoundBank {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
 
     explicit SoundBank(Console& console);
@@ -28,12 +29,18 @@ public:
     // The clip of that name, or null (with an ERROR line) for a name the bank
     // does not know.
     std::shared_ptr<const AudioClip> Get(std::string_view name);
+    // Starts making these clips on a thread of their own, so that they are
+    // ready (or nearly) when first asked for; the bank waits for that thread
+    // on its first Get and when it goes. Unknown names are left to Get.
+    void SynthesiseAhead(std::vector<std::string> names);
 
     static const std::vector<std::string>& Names();
 
-private:
+  private:
     Console& console_;
-    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+    using Clips = std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>;
+    Clips clips_;
+    std::future<Clips> ahead_;
 };
 
 }  // namespace pz

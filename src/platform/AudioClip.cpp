@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/FileBytes.h"
+
 namespace pz {
 
 namespace {
@@ -27,7 +29,9 @@ void PutU32(std::vector<char>& out, std::uint32_t value) {
     }
 }
 
-void PutTag(std::vector<char>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<char>& out, const char (&tag)[5]) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 std::uint16_t GetU16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -78,8 +82,8 @@ bool AudioClip::WriteWav(const std::filesystem::path& path, std::string& error) 
     PutU16(bytes, 1);  // mono
     PutU32(bytes, static_cast<std::uint32_t>(sampleRate));
     PutU32(bytes, static_cast<std::uint32_t>(sampleRate) * 2);  // byte rate
-    PutU16(bytes, 2);                                            // block align
-    PutU16(bytes, 16);                                           // bits per sample
+    PutU16(bytes, 2);                                           // block align
+    PutU16(bytes, 16);                                          // bits per sample
     PutTag(bytes, "data");
     PutU32(bytes, static_cast<std::uint32_t>(dataBytes));
     for (std::int16_t sample : samples) {
@@ -102,15 +106,15 @@ bool AudioClip::WriteWav(const std::filesystem::path& path, std::string& error) 
     return true;
 }
 
-std::optional<AudioClip> AudioClip::ReadWav(const std::filesystem::path& path,
-                                            std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open '" + path.string() + "': " + std::strerror(errno);
+std::optional<AudioClip> AudioClip::ReadWav(const std::filesystem::path& path, std::string& error) {
+    errno = 0;
+    const std::optional<std::vector<std::uint8_t>> read = ReadFileBytes(path);
+    if (!read) {
+        error = "cannot open '" + path.string() + "'" +
+                (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
         return std::nullopt;
     }
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                           std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t>& bytes = *read;
     const std::string where = "'" + path.string() + "'";
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {

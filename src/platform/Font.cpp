@@ -10,6 +10,7 @@
 #include <stb_truetype.h>
 
 #include "platform/Console.h"
+#include "platform/FileBytes.h"
 
 namespace pz {
 
@@ -61,7 +62,7 @@ struct Font::Impl {
     };
 
     struct Face {
-        std::vector<unsigned char> data;
+        std::vector<std::uint8_t> data;
         stbtt_fontinfo info{};
         bool loaded = false;
         int ascent = 0;  // font units
@@ -98,13 +99,14 @@ struct Font::Impl {
     int dirtyLast = 0;
 
     bool LoadFace(Face& face, const std::filesystem::path& path, std::string& problem) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
+        std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+        if (!bytes) {
             problem = "the file is missing or unreadable";
             return false;
         }
-        face.data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        const int offset = face.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face.data.data(), 0);
+        face.data = std::move(*bytes);
+        const int offset =
+            face.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face.data.data(), 0);
         if (offset < 0 || stbtt_InitFont(&face.info, face.data.data(), offset) == 0) {
             problem = "not a TrueType font";
             face.data.clear();
@@ -296,7 +298,8 @@ Font::Font(Console& console, const std::filesystem::path& regular,
     std::string missing;
     for (std::size_t i = 0; i < 2; ++i) {
         if (!impl_->faces[i].loaded) {
-            missing += (missing.empty() ? "" : ", ") + paths[i]->string() + " (" + problems[i] + ")";
+            missing +=
+                (missing.empty() ? "" : ", ") + paths[i]->string() + " (" + problems[i] + ")";
         }
     }
     if (!missing.empty()) {
@@ -311,7 +314,9 @@ Font::Font(Console& console, const std::filesystem::path& regular,
 
 Font::~Font() = default;
 
-bool Font::IsLoaded() const { return impl_->Pick(false) != nullptr; }
+bool Font::IsLoaded() const {
+    return impl_->Pick(false) != nullptr;
+}
 
 glm::vec2 Font::Measure(std::string_view utf8, float pixelHeight, bool bold) const {
     const Impl::Face* face = impl_->Pick(bold);
@@ -324,8 +329,7 @@ glm::vec2 Font::Measure(std::string_view utf8, float pixelHeight, bool bold) con
     for (const std::u32string& line : lines) {
         width = std::max(width, Impl::PenPositions(*face, line, m).back());
     }
-    const float height =
-        m.lineHeight + static_cast<float>(lines.size() - 1) * m.lineAdvance;
+    const float height = m.lineHeight + static_cast<float>(lines.size() - 1) * m.lineAdvance;
     return {width, height};
 }
 
@@ -373,7 +377,8 @@ void Font::Layout(const Block& block, std::vector<Quad>& quads) {
             }
             const glm::vec2 origin{place(left + pens[i]) + static_cast<float>(glyph.x0) * m.ratio,
                                    baseline + static_cast<float>(glyph.y0) * m.ratio};
-            const glm::vec2 extent{static_cast<float>(glyph.width), static_cast<float>(glyph.height)};
+            const glm::vec2 extent{static_cast<float>(glyph.width),
+                                   static_cast<float>(glyph.height)};
             const glm::vec2 atlasPos{static_cast<float>(glyph.atlasX),
                                      static_cast<float>(glyph.atlasY)};
             quads.push_back({origin, origin + extent * m.ratio, atlasPos / atlasSize,
@@ -382,13 +387,21 @@ void Font::Layout(const Block& block, std::vector<Quad>& quads) {
     }
 }
 
-glm::ivec2 Font::AtlasSize() const { return {kAtlasWidth, impl_->atlasHeight}; }
+glm::ivec2 Font::AtlasSize() const {
+    return {kAtlasWidth, impl_->atlasHeight};
+}
 
-const std::vector<std::uint8_t>& Font::AtlasPixels() const { return impl_->pixels; }
+const std::vector<std::uint8_t>& Font::AtlasPixels() const {
+    return impl_->pixels;
+}
 
-std::uint64_t Font::AtlasGeneration() const { return impl_->generation; }
+std::uint64_t Font::AtlasGeneration() const {
+    return impl_->generation;
+}
 
-std::pair<int, int> Font::AtlasDirtyRows() const { return {impl_->dirtyFirst, impl_->dirtyLast}; }
+std::pair<int, int> Font::AtlasDirtyRows() const {
+    return {impl_->dirtyFirst, impl_->dirtyLast};
+}
 
 void Font::MarkAtlasUploaded() {
     impl_->dirtyFirst = 0;

@@ -9,6 +9,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "platform/FileBytes.h"
+
 namespace pz {
 
 namespace {
@@ -37,9 +39,8 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
     int width = 0;
     int height = 0;
     int channels = 0;
-    std::unique_ptr<stbi_uc, StbiFree> pixels(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                              &channels, STBI_rgb_alpha));
+    std::unique_ptr<stbi_uc, StbiFree> pixels(stbi_load_from_memory(
+        bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, STBI_rgb_alpha));
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         SetError(error, std::string("not a readable image (") +
@@ -55,15 +56,13 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
 }
 
 std::optional<Image> LoadPng(const std::filesystem::path& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes) {
         SetError(error, "cannot open " + path.string());
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
     std::string reason;
-    std::optional<Image> image = DecodePng(bytes, &reason);
+    std::optional<Image> image = DecodePng(*bytes, &reason);
     if (!image) {
         SetError(error, path.string() + ": " + reason);
     }

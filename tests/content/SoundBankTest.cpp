@@ -16,7 +16,9 @@
 namespace pz {
 namespace {
 
-double Db(double linear) { return 20.0 * std::log10(std::max(linear, 1e-12)); }
+double Db(double linear) {
+    return 20.0 * std::log10(std::max(linear, 1e-12));
+}
 
 double Peak(const AudioClip& clip) {
     int peak = 0;
@@ -45,8 +47,8 @@ double Mean(const AudioClip& clip) {
 // Largest magnitude among the first (or last) `count` samples.
 double EdgePeak(const AudioClip& clip, std::size_t count, bool atEnd) {
     count = std::min(count, clip.samples.size());
-    const auto begin = atEnd ? clip.samples.end() - static_cast<std::ptrdiff_t>(count)
-                             : clip.samples.begin();
+    const auto begin =
+        atEnd ? clip.samples.end() - static_cast<std::ptrdiff_t>(count) : clip.samples.begin();
     int peak = 0;
     for (auto it = begin; it != begin + static_cast<std::ptrdiff_t>(count); ++it) {
         peak = std::max(peak, std::abs(static_cast<int>(*it)));
@@ -95,15 +97,15 @@ std::vector<double> Fingerprint(const AudioClip& clip, std::size_t hops) {
     for (std::size_t hop = 0; hop < hops && hop * kHop < clip.samples.size(); ++hop) {
         std::vector<std::complex<double>> frame(kFrame);
         for (std::size_t i = 0; i < kFrame && hop * kHop + i < clip.samples.size(); ++i) {
-            const double window =
-                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (kFrame - 1));
+            const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi *
+                                                       static_cast<double>(i) / (kFrame - 1));
             frame[i] = clip.samples[hop * kHop + i] / 32768.0 * window;
         }
         Fft(frame);
         for (std::size_t k = 1; k < kFrame / 2; ++k) {
             const double hz = static_cast<double>(k) * clip.sampleRate / kFrame;
-            const auto band =
-                static_cast<int>(std::floor(std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * kBands));
+            const auto band = static_cast<int>(
+                std::floor(std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * kBands));
             if (band >= 0 && band < kBands) {
                 print[hop * kBands + static_cast<std::size_t>(band)] += std::norm(frame[k]);
             }
@@ -128,7 +130,7 @@ double Similarity(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 class SoundBankTest : public ::testing::Test {
-protected:
+  protected:
     SoundBankTest() {
         console.SetEcho(false);
         console.StartCapture();
@@ -139,9 +141,9 @@ protected:
 };
 
 TEST_F(SoundBankTest, KnowsExactlyTheGamesSounds) {
-    const std::vector<std::string> expected{"mouseEnter",     "mouseClick",        "placeBuilding",
-                                            "mergeBuilding",  "createBuilding",    "createEnvironment",
-                                            "firework",       "joker",             "jokerCard"};
+    const std::vector<std::string> expected{"mouseEnter",    "mouseClick",     "placeBuilding",
+                                            "mergeBuilding", "createBuilding", "createEnvironment",
+                                            "firework",      "joker",          "jokerCard"};
     EXPECT_EQ(SoundBank::Names(), expected);
     for (const std::string& name : SoundBank::Names()) {
         const auto clip = bank.Get(name);
@@ -185,6 +187,25 @@ TEST_F(SoundBankTest, IsDeterministicAndOrderIndependent) {
     }
 }
 
+// Clips made ahead on their own thread are the ones Get would make, shared
+// the same way; names it does not know are left to Get, which reports them.
+TEST_F(SoundBankTest, ClipsMadeAheadAreTheClipsGetMakes) {
+    SoundBank ahead(console);
+    ahead.SynthesiseAhead({"joker", "firework", "nonsense"});
+    ahead.SynthesiseAhead({"jokerCard"});  // a second batch while the first may still run
+    for (const char* name : {"joker", "firework", "jokerCard", "mouseClick"}) {
+        const auto clip = ahead.Get(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_EQ(clip->samples, bank.Get(name)->samples) << name;
+        EXPECT_EQ(ahead.Get(name).get(), clip.get()) << name;
+    }
+    EXPECT_TRUE(console.Captured().empty());
+    EXPECT_EQ(ahead.Get("nonsense"), nullptr);
+    EXPECT_EQ(console.Captured().size(), 1u);
+    // A bank that goes while its clips are still being made waits for them.
+    SoundBank({console}).SynthesiseAhead(SoundBank::Names());
+}
+
 // No two sounds could be mistaken for each other: their spectrograms (what
 // plays when, in which band) overlap far less than a copy or a lightly
 // tweaked copy would.
@@ -214,7 +235,9 @@ struct ClipCase {
     double maxPeakDb;
 };
 
-std::ostream& operator<<(std::ostream& out, const ClipCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ClipCase& c) {
+    return out << c.name;
+}
 
 class SoundBankClipTest : public SoundBankTest, public ::testing::WithParamInterface<ClipCase> {};
 
@@ -243,18 +266,17 @@ TEST_P(SoundBankClipTest, IsWellFormed) {
     EXPECT_LT(Db(EdgePeak(*clip, kEdge, true)), -30.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clips, SoundBankClipTest,
-    ::testing::Values(ClipCase{"mouseEnter", 0.05, 0.15, -14.0, -6.0},
-                      ClipCase{"mouseClick", 0.05, 0.3, -12.0, -5.0},
-                      ClipCase{"placeBuilding", 0.1, 0.6, -9.0, -5.0},
-                      ClipCase{"mergeBuilding", 0.4, 0.9, -9.0, -5.0},
-                      ClipCase{"createBuilding", 0.05, 0.3, -10.0, -5.0},
-                      ClipCase{"createEnvironment", 0.4, 0.9, -12.0, -5.0},
-                      ClipCase{"firework", 0.8, 1.5, -9.0, -5.0},
-                      ClipCase{"joker", 0.4, 0.9, -9.0, -5.0},
-                      ClipCase{"jokerCard", 0.2, 0.9, -9.0, -5.0}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Clips, SoundBankClipTest,
+                         ::testing::Values(ClipCase{"mouseEnter", 0.05, 0.15, -14.0, -6.0},
+                                           ClipCase{"mouseClick", 0.05, 0.3, -12.0, -5.0},
+                                           ClipCase{"placeBuilding", 0.1, 0.6, -9.0, -5.0},
+                                           ClipCase{"mergeBuilding", 0.4, 0.9, -9.0, -5.0},
+                                           ClipCase{"createBuilding", 0.05, 0.3, -10.0, -5.0},
+                                           ClipCase{"createEnvironment", 0.4, 0.9, -12.0, -5.0},
+                                           ClipCase{"firework", 0.8, 1.5, -9.0, -5.0},
+                                           ClipCase{"joker", 0.4, 0.9, -9.0, -5.0},
+                                           ClipCase{"jokerCard", 0.2, 0.9, -9.0, -5.0}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pz
