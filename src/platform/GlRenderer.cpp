@@ -17,7 +17,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/Console.h"
-#include "platform/DirtyRegion.h"
 #include "platform/Font.h"
 #include "platform/WorldLayerKey.h"
 
@@ -641,18 +640,20 @@ struct GlRenderer::Impl {
     GlName offscreenDepth;
     glm::ivec2 offscreenSize{0};
 
-    // The world layer of the last frames, kept while it stays the same (a
-    // board at rest): restoring it is a copy, where drawing it again costs
-    // a software renderer most of a frame. `worldKey` is what the kept
-    // pixels show once `worldKept` is set; until then, the previous frame's
-    // world, which is kept once a second frame repeats it.
+    // The world of the last frames (everything but the particles, the
+    // vignette and the interface), kept resolved while it stays the same (a
+    // board at rest): putting it back is one plain copy, where drawing it
+    // again costs a software renderer most of a frame. `worldKey` is what
+    // the kept pixels show once `worldKept` is set; until then, the previous
+    // frame's world, which is kept once a second frame repeats it.
     WorldLayerKey worldKey;
     bool worldKept = false;
-    DirtyRegion movingDrawn;  // where the last frame drew over the world
+    bool keepingFailed = false;  // the display's buffers take no copy of ours
     bool reusedWorld = false;
     GlName worldFramebuffer;
     GlName worldColor;
     GlName worldDepth;
+    glm::ivec2 worldSize{0};
 
     std::unordered_map<const MeshData*, MeshUpload> meshes;
     std::unordered_map<const Image*, ImageUpload> images;
@@ -777,19 +778,17 @@ struct GlRenderer::Impl {
         worldFramebuffer = GlName();
         worldColor = GlName();
         worldDepth = GlName();
+        worldSize = glm::ivec2(0);
     }
 
-    // A framebuffer like the offscreen target, for the kept world layer.
-    bool MakeWorldFramebuffer() {
-        const glm::ivec2 size = offscreenSize;
+    // A single-sampled framebuffer of the window's size for the kept world.
+    bool MakeWorldFramebuffer(glm::ivec2 size) {
         worldColor = GlName::Make(GlKind::Renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, worldColor.Id());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_RGBA8, size.x,
-                                         size.y);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
         worldDepth = GlName::Make(GlKind::Renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, worldDepth.Id());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_DEPTH24_STENCIL8,
-                                         size.x, size.y);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         worldFramebuffer = GlName::Make(GlKind::Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, worldFramebuffer.Id());
@@ -800,31 +799,37 @@ struct GlRenderer::Impl {
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete) {
-            worldFramebuffer = GlName();
-            worldColor = GlName();
-            worldDepth = GlName();
+            ForgetWorldLayer();
+            return false;
         }
-        return complete;
+        worldSize = size;
+        return true;
     }
 
-    static void CopyRect(GLuint from, GLuint to, const PixelRect& rect) {
+    // Colour, depth and stencil, the whole picture; false if the GL refused.
+    static bool CopyPicture(GLuint from, GLuint to, glm::ivec2 size) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        const int x1 = rect.x + rect.width;
-        const int y1 = rect.y + rect.height;
-        glBlitFramebuffer(rect.x, rect.y, x1, y1, rect.x, rect.y, x1, y1,
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y,
                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
                           GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, to);
+        return glGetError() == GL_NO_ERROR;
     }
 
-    // Only a frame drawn into the offscreen target can keep its world layer.
+    // Only a world drawn into the offscreen target is kept, and put back
+    // into the window's own single-sampled buffers.
     bool CanReuseWorld(GLuint target, const RenderFrame& frame) const {
-        return target != 0 && worldKept && worldKey.Matches(frame);
+        return target != 0 && worldKept && !keepingFailed &&
+               worldSize == glm::ivec2(frame.width, frame.height) && worldKey.Matches(frame);
     }
 
-    // After a world layer was drawn: kept once two frames in a row drew the same.
+    // After a world was drawn into the target: kept once two frames in a row
+    // drew the same.
     void AfterWorldDrawn(GLuint target, const RenderFrame& frame) {
-        if (target == 0) {
+        if (target == 0 || keepingFailed) {
             return;
         }
         if (!worldKey.Matches(frame)) {
@@ -832,15 +837,26 @@ struct GlRenderer::Impl {
             worldKept = false;
             return;
         }
-        if (worldKept || (frame.meshes.empty() && frame.worldSprites.empty())) {
-            return;  // kept already, or nothing there that a clear does not make
-        }
-        if (worldFramebuffer.Id() == 0 && !MakeWorldFramebuffer()) {
+        const glm::ivec2 size{frame.width, frame.height};
+        if (worldSize != size && !MakeWorldFramebuffer(size)) {
+            keepingFailed = true;
             return;
         }
-        CopyRect(target, worldFramebuffer.Id(), PixelRect{0, 0, offscreenSize.x, offscreenSize.y});
+        // The resolve: the kept world is single-sampled, as the window is.
+        worldKept = CopyPicture(target, worldFramebuffer.Id(), size);
         glBindFramebuffer(GL_FRAMEBUFFER, target);  // the frame goes on in its target
-        worldKept = true;
+    }
+
+    // Puts the kept world into the window; false (and never again) if the
+    // window's buffers do not take it.
+    bool PutBackWorld(glm::ivec2 size) {
+        if (CopyPicture(worldFramebuffer.Id(), 0, size)) {
+            return true;
+        }
+        keepingFailed = true;
+        console.Warning(
+            "The window's buffers take no copy of the picture; drawing every frame anew");
+        return false;
     }
 
     void Present(GLuint target, int width, int height) {
@@ -1377,53 +1393,39 @@ struct GlRenderer::Impl {
         // (MeshBuilder), so faces turned away are always hidden behind the
         // mesh's own front: skipping them halves what the passes rasterise
         // and leaves the shadow map's nearest depths as they were.
-        const GLuint target = Target(width, height);
-        reusedWorld = CanReuseWorld(target, frame);
-        if (reusedWorld) {
-            // Only where the last frame drew something moving does the kept
-            // world need putting back; the shadow map still holds its depths.
-            for (const PixelRect& rect : movingDrawn.Rects()) {
-                CopyRect(worldFramebuffer.Id(), target, rect);
-            }
-            glBindFramebuffer(GL_FRAMEBUFFER, target);
+        const bool emptyWorld = opaque.empty() && blended.empty() && frame.worldSprites.empty() &&
+                                frame.particles.empty();
+        const GLuint target = emptyWorld ? 0 : Target(width, height);
+        reusedWorld = CanReuseWorld(target, frame) && PutBackWorld({width, height});
+        if (emptyWorld) {
+            // The world is gone: let its meshes go too. Nothing to smooth
+            // either: the sky's colour goes straight into the window.
+            worldKey.Forget();
+            worldKept = false;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_TRUE);
-            glActiveTexture(GL_TEXTURE0);
-            glDisable(GL_CULL_FACE);
-            SetStandardBlending();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (reusedWorld) {
+            // The particles go over the kept world in the window itself.
+            glViewport(0, 0, width, height);
+            BeginParticles();
+            DrawParticles(frame);
         } else {
             DrawWorldLayer(frame, target, opaque, all, shadows, lightViewProjection, texelWorld);
+            DrawBlended(frame, blended, shadows, lightViewProjection, texelWorld);
             AfterWorldDrawn(target, frame);
-        }
-        movingDrawn.Reset(width, height);
-
-        if (!blended.empty()) {
-            glEnable(GL_CULL_FACE);
-            BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
-            // Depth first, then colour where that depth won: a fading object
-            // shows only its front faces, like a ghost of itself.
-            for (const MeshItem& item : blended) {
-                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                DrawLitMesh(item);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                DrawLitMesh(item);
-                movingDrawn.AddBox(viewProjection * item.draw->model,
-                                   item.upload->bounds.Corners());
-            }
-            glDisable(GL_CULL_FACE);
+            BeginParticles();
+            DrawParticles(frame);
+            Present(target, width, height);
         }
 
-        DrawParticles(frame);
-        for (const ParticleDraw& particle : frame.particles) {
-            movingDrawn.AddBox(viewProjection, ParticleBox(particle).Corners());
-        }
-
-        // The screen's own layer goes over the resolved world, so a kept
-        // world is never painted over by it; its shapes smooth their own edges.
-        Present(target, width, height);
+        // The screen's own layer goes over the resolved world, so that a
+        // kept world is never painted over; its shapes smooth their own edges.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -1444,13 +1446,31 @@ struct GlRenderer::Impl {
         DropDeadUploads();
     }
 
-    // A box around a camera-facing particle quad, whichever way it faces.
-    static Bounds ParticleBox(const ParticleDraw& particle) {
-        Bounds box;
-        const glm::vec3 reach{particle.size};
-        box.Add(particle.position - reach);
-        box.Add(particle.position + reach);
-        return box;
+    // The state particles are drawn in, over whatever world is there.
+    static void BeginParticles() {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        SetStandardBlending();
+    }
+
+    void DrawBlended(const RenderFrame& frame, const std::vector<MeshItem>& blended, bool shadows,
+                     const glm::mat4& lightViewProjection, float texelWorld) {
+        if (blended.empty()) {
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
+        // Depth first, then colour where that depth won: a fading object
+        // shows only its front faces, like a ghost of itself.
+        for (const MeshItem& item : blended) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            DrawLitMesh(item);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            DrawLitMesh(item);
+        }
+        glDisable(GL_CULL_FACE);
     }
 
     Image ReadPixels() {

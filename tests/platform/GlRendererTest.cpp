@@ -257,20 +257,20 @@ TEST_F(GuiRenderer, ParticlesAreSoftDiscsFacingTheCamera) {
     }
 }
 
-// A world that repeats is kept: later frames put it back where particles and
-// see-through meshes were drawn over it, and look exactly as if drawn anew,
-// until the world itself changes.
-TEST_F(GuiRenderer, AKeptWorldLooksExactlyLikeOneDrawnAnew) {
+// A world that repeats is kept: later frames put it back and draw only the
+// particles over it, and look as if drawn anew (exactly, but for the
+// particles, which the kept world gets without the multisampling, a level
+// or two apart at their rims), until the world itself changes.
+TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     const test::SampleMeshes meshes;
-    const RenderFrame sample = test::MakeSampleFrame(meshes);
-    auto withMoving = [&](float shift) {
-        RenderFrame frame = sample;
+    RenderFrame still = test::MakeSampleFrame(meshes);
+    still.meshes.push_back({meshes.red, test::Placed({-1.0f, 0.6f, 0.5f}, glm::vec3(0.5f)),
+                            glm::vec4(1, 1, 1, 0.5f)});  // see-through: part of the world
+    auto withParticlesMoved = [&](float shift) {
+        RenderFrame frame = still;
         for (ParticleDraw& particle : frame.particles) {
-            particle.position += glm::vec3(shift, 0.1f * shift, 0.0f);
+            particle.position += glm::vec3(shift, 0.1f * shift, 0.3f * shift);
         }
-        frame.meshes.push_back({meshes.red,
-                                test::Placed({shift - 1.0f, 0.6f, 0.5f}, glm::vec3(0.5f)),
-                                glm::vec4(1, 1, 1, 0.5f)});
         return frame;
     };
     GlRenderer fresh(studio_->GetFont(), studio_->GetConsole());
@@ -278,7 +278,7 @@ TEST_F(GuiRenderer, AKeptWorldLooksExactlyLikeOneDrawnAnew) {
         fresh.Draw(frame);
         return fresh.ReadPixels();
     };
-    auto expectSame = [](const Image& kept, const Image& anew, const char* step) {
+    auto expectLike = [](const Image& kept, const Image& anew, int tolerance, const char* step) {
         ASSERT_EQ(kept.rgba.size(), anew.rgba.size());
         std::size_t differing = 0;
         int worst = 0;
@@ -287,36 +287,37 @@ TEST_F(GuiRenderer, AKeptWorldLooksExactlyLikeOneDrawnAnew) {
             differing += d > 0 ? 1 : 0;
             worst = std::max(worst, d);
         }
-        EXPECT_EQ(differing, 0u) << step << ": " << differing << " channels differ, by up to "
-                                 << worst;
+        EXPECT_LE(worst, tolerance) << step << ": " << differing << " channels differ";
+        EXPECT_LT(differing, kept.rgba.size() / 200) << step;
     };
     GlRenderer& renderer = studio_->GetRenderer();
     // The first frame of a world draws it; the second, the same, keeps it.
-    const RenderFrame second = withMoving(0.0f);
-    Render(second);
+    Render(still);
     EXPECT_FALSE(renderer.ReusedWorld());
-    Render(second);
+    Render(still);
     EXPECT_FALSE(renderer.ReusedWorld());
     for (const float shift : {0.8f, -0.6f}) {
-        RenderFrame frame = second;
-        for (ParticleDraw& particle : frame.particles) {
-            particle.position += glm::vec3(shift, 0.0f, 0.3f * shift);
-        }
+        RenderFrame frame = withParticlesMoved(shift);
         frame.vignetteIntensity = 0.2f + shift * 0.1f;
         const Image kept = Render(frame);
         EXPECT_TRUE(renderer.ReusedWorld());
-        expectSame(kept, drawnAnew(frame), "particles moved over a kept world");
+        expectLike(kept, drawnAnew(frame), 3, "particles moved over a kept world");
     }
+    RenderFrame noParticles = still;
+    noParticles.particles.clear();
+    const Image keptAlone = Render(noParticles);
+    EXPECT_TRUE(renderer.ReusedWorld());
+    expectLike(keptAlone, drawnAnew(noParticles), 0, "the kept world alone");
     // The world moves: drawn anew, then kept again once it repeats.
-    RenderFrame turned = second;
+    RenderFrame turned = still;
     turned.view = glm::rotate(turned.view, 0.05f, glm::vec3(0, 1, 0));
-    expectSame(Render(turned), drawnAnew(turned), "the camera turned");
+    expectLike(Render(turned), drawnAnew(turned), 0, "the camera turned");
     EXPECT_FALSE(renderer.ReusedWorld());
     Render(turned);
     const Image again = Render(turned);
     EXPECT_TRUE(renderer.ReusedWorld());
-    expectSame(again, drawnAnew(turned), "the turned world kept");
-    // An empty world is never kept: clearing costs less than putting it back.
+    expectLike(again, drawnAnew(turned), 3, "the turned world kept");
+    // An empty world is never kept: a clear costs less than putting it back.
     for (int i = 0; i < 3; ++i) {
         Render(BlackFrame());
     }
