@@ -44,20 +44,10 @@ void UIEntity::SetAlpha(float alpha) const {
 // while it fades simply ends the fade: `self` tells, without touching it.
 Process UIEntity::Show(float delay) {
     const Ref<UIEntity> self(this);
-    float t = 0.0f;
-    co_await WaitSeconds{delay};
+    co_await Fade(delay, 0.0f, 1.0f);
     if (!self) {
         co_return;
     }
-    while (t < 1.0f) {
-        SetAlpha(t);
-        t += GetEngine().DeltaTime() * FADE_SPEED;
-        co_await NextFrame{};
-        if (!self) {
-            co_return;
-        }
-    }
-    SetAlpha(1.0f);
     if (CanvasGroup* group = canvasGroup.Get()) {
         group->interactable = true;
     }
@@ -65,20 +55,29 @@ Process UIEntity::Show(float delay) {
 
 Process UIEntity::Hide(float delay) {
     const Ref<UIEntity> self(this);
-    float t = 0.0f;
+    co_await Fade(delay, 1.0f, 0.0f);
+    if (!self) {
+        co_return;
+    }
+    GetEngine().GetScene().Destroy(GetSceneObject());
+}
+
+Process UIEntity::Fade(float delay, float from, float to) {
+    const Ref<UIEntity> self(this);
     co_await WaitSeconds{delay};
     if (!self) {
         co_return;
     }
+    float t = 0.0f;
     while (t < 1.0f) {
-        SetAlpha(1.0f - t);
+        SetAlpha(from + (to - from) * t);
         t += GetEngine().DeltaTime() * FADE_SPEED;
         co_await NextFrame{};
         if (!self) {
             co_return;
         }
     }
-    GetEngine().GetScene().Destroy(GetSceneObject());
+    SetAlpha(to);
 }
 
 }  // namespace pz

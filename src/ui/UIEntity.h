@@ -41,6 +41,9 @@ class UIEntity : public Entity {
 
   private:
     void SetAlpha(float alpha) const;
+    // From one alpha to the other after `delay` seconds; ends early when
+    // the screen goes.
+    Process Fade(float delay, float from, float to);
 };
 
 }  // namespace pz
