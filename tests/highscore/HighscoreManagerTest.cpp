@@ -9,35 +9,13 @@
 
 #include "highscore/HighscoreFixture.h"
 #include "support/ClosedPort.h"
+#include "support/ScopedEnv.h"
 
 namespace pz {
 namespace {
 
+using test::ScopedEnv;
 using test::StoredRecord;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name); old != nullptr) {
-            old_ = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class HighscoreManagerTest : public test::HighscoreFixture {};
 

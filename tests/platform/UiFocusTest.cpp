@@ -13,6 +13,7 @@
 #include "platform/UIText.h"
 #include "platform/UiSystem.h"
 #include "support/TestEngine.h"
+#include "support/WindowElement.h"
 
 namespace pz {
 namespace {
@@ -28,21 +29,10 @@ public:  // the case tables build with it too
     Canvas& canvas = canvasObject.AddComponent<Canvas>();
     Log log;
 
+    // An element given by its window rectangle (top left, size).
     SceneObject& Element(const std::string& name, glm::vec2 topLeft, glm::vec2 size,
                          SceneObject* parent = nullptr) {
-        SceneObject& o =
-            t.GetScene().CreateObject(name, parent != nullptr ? parent : &canvasObject);
-        RectTransform& r = o.AddComponent<RectTransform>();
-        r.anchorMin = r.anchorMax = r.pivot = glm::vec2(0.0f);
-        if (parent != nullptr) {  // from the parent's bottom left corner
-            const Rect p = parent->GetComponent<RectTransform>()->ScreenRect();
-            topLeft -= p.position;
-            r.anchoredPosition = {topLeft.x, p.size.y - topLeft.y - size.y};
-        } else {
-            r.anchoredPosition = {topLeft.x, 720.0f - topLeft.y - size.y};
-        }
-        r.sizeDelta = size;
-        return o;
+        return test::WindowElement(t.GetScene(), canvasObject, name, topLeft, size, parent);
     }
     SceneObject& Button(const std::string& name, glm::vec2 topLeft,
                         glm::vec2 size = {200.0f, 80.0f}, SceneObject* parent = nullptr) {
