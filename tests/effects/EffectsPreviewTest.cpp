@@ -23,6 +23,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/SceneRenderer.h"
 #include "support/GlTestStudio.h"
+#include "support/SampleBoard.h"
 #include "support/TestEngine.h"
 
 namespace pz {
@@ -65,32 +66,7 @@ class GuiEffectsPreview : public ::testing::Test {
     }
     void TearDown() override { Logger::SetConsole(nullptr); }
 
-    // Stands in for the board: its base, the checkered tiles, the queue pier
-    // and a few buildings.
-    void AddBoard() {
-        SceneObject& board = t.GetScene().CreateObject("Board");
-        auto add = [&](std::shared_ptr<const MeshData> mesh, const glm::vec3& at) {
-            SceneObject& part = t.GetScene().CreateObject("Part", &board);
-            part.GetTransform().SetLocalPosition(at);
-            part.AddComponent<MeshRenderer>().mesh = std::move(mesh);
-        };
-        add(models::BoardBase(), glm::vec3(0.0f));
-        add(models::QueuePlatform(), glm::vec3(0.0f));
-        for (int x = 0; x < 5; ++x) {
-            for (int z = 0; z < 5; ++z) {
-                const glm::vec3 at(static_cast<float>(x), -models::kTileTop, static_cast<float>(z));
-                add((x + z) % 2 == 0 ? models::Tile() : models::TileAlternate(), at);
-                if ((x * 3 + z) % 4 == 0) {
-                    add(models::Building((x + 2 * z) % models::kBuildingTypes),
-                        glm::vec3(at.x, 0.0f, at.z));
-                }
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            add(models::Building(i),
-                {-1.0f, models::kQueuePlatformTop, 1.0f + static_cast<float>(i)});
-        }
-    }
+    void AddBoard() { test::AddSampleBoard(t.GetScene()); }
 
     Image Render() { return studio_->Render(SceneRenderer::Build(t.engine)); }
 

@@ -15,6 +15,7 @@
 #include "platform/Templates.h"
 #include "platform/UiSystem.h"
 #include "support/GlTestStudio.h"
+#include "support/SampleBoard.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
@@ -46,30 +47,7 @@ class GuiScreensPreview : public ::testing::Test {
                                    false);
     }
 
-    // A game in progress on the board, as the game draws it.
-    void AddBoard() {
-        SceneObject& board = f.t.GetScene().CreateObject("Board");
-        auto add = [&](std::shared_ptr<const MeshData> mesh, const glm::vec3& at) {
-            SceneObject& part = f.t.GetScene().CreateObject("Part", &board);
-            part.GetTransform().SetLocalPosition(at);
-            part.AddComponent<MeshRenderer>().mesh = std::move(mesh);
-        };
-        add(models::BoardBase(), glm::vec3(0.0f));
-        add(models::QueuePlatform(), glm::vec3(0.0f));
-        for (int x = 0; x < 5; ++x) {
-            for (int z = 0; z < 5; ++z) {
-                const glm::vec3 at(static_cast<float>(x), -models::kTileTop, static_cast<float>(z));
-                add((x + z) % 2 == 0 ? models::Tile() : models::TileAlternate(), at);
-                if ((x * 3 + z) % 4 == 0) {
-                    add(models::Building((x + 2 * z) % models::kBuildingTypes), {at.x, 0.0f, at.z});
-                }
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            add(models::Building(i),
-                {-1.0f, models::kQueuePlatformTop, 1.0f + static_cast<float>(i)});
-        }
-    }
+    void AddBoard() { test::AddSampleBoard(f.t.GetScene()); }
 
     Image Render(const std::string& name) {
         RenderFrame frame = SceneRenderer::Build(f.t.engine);
