@@ -25,6 +25,9 @@ namespace pz {
 namespace {
 
 constexpr int kShadowMapSize = 1024;
+// The texture unit the kept world's depth is read from by the particles
+// (0 is the images', 1 the shadow map's).
+constexpr int kSceneDepthUnit = 2;
 
 // ---------------------------------------------------------------- shaders
 
@@ -264,8 +267,16 @@ uniform bool uFog;
 uniform vec3 uCamera;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+// Over a kept world the window has no depth of its own: the kept world's
+// depth, one texel per pixel, hides what stands behind it.
+uniform bool uSceneDepthTest;
+uniform sampler2D uSceneDepth;
 out vec4 fragColor;
 void main() {
+    if (uSceneDepthTest &&
+        gl_FragCoord.z > texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r) {
+        discard;
+    }
     float t = clamp(1.0 - length((vUv - 0.5) * 2.0), 0.0, 1.0);
     float a = vColor.a * t * t * (3.0 - 2.0 * t);
     if (a <= 0.002) {
@@ -640,10 +651,12 @@ struct GlRenderer::Impl {
     GlName offscreenDepth;
     glm::ivec2 offscreenSize{0};
 
-    // The world of the last frames (everything but the particles, the
-    // vignette and the interface), kept resolved while it stays the same (a
+    // The world of the last frames with its vignette (everything but the
+    // particles and the interface), kept resolved while it stays the same (a
     // board at rest): putting it back is one plain copy, where drawing it
-    // again costs a software renderer most of a frame. `worldKey` is what
+    // again costs a software renderer most of a frame. Its depth is a
+    // texture, so that the particles drawn over it in the window can be
+    // hidden behind it without copying the depth too. `worldKey` is what
     // the kept pixels show once `worldKept` is set; until then, the previous
     // frame's world, which is kept once a second frame repeats it.
     WorldLayerKey worldKey;
@@ -652,7 +665,7 @@ struct GlRenderer::Impl {
     bool reusedWorld = false;
     GlName worldFramebuffer;
     GlName worldColor;
-    GlName worldDepth;
+    GlName worldDepth;  // a texture on kSceneDepthUnit
     glm::ivec2 worldSize{0};
 
     std::unordered_map<const MeshData*, MeshUpload> meshes;
@@ -786,16 +799,22 @@ struct GlRenderer::Impl {
         worldColor = GlName::Make(GlKind::Renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, worldColor.Id());
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-        worldDepth = GlName::Make(GlKind::Renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, worldDepth.Id());
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        // The same format as the multisampled depth, which a copy demands.
+        worldDepth = GlName::Make(GlKind::Texture);
+        glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, worldDepth.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
         worldFramebuffer = GlName::Make(GlKind::Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, worldFramebuffer.Id());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   worldColor.Id());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  worldDepth.Id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                               worldDepth.Id(), 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete) {
@@ -806,15 +825,13 @@ struct GlRenderer::Impl {
         return true;
     }
 
-    // Colour, depth and stencil, the whole picture; false if the GL refused.
-    static bool CopyPicture(GLuint from, GLuint to, glm::ivec2 size) {
+    // The whole picture, of the given buffers; false if the GL refused.
+    static bool CopyPicture(GLuint from, GLuint to, glm::ivec2 size, GLbitfield buffers) {
         while (glGetError() != GL_NO_ERROR) {
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, buffers, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, to);
         return glGetError() == GL_NO_ERROR;
     }
@@ -843,14 +860,16 @@ struct GlRenderer::Impl {
             return;
         }
         // The resolve: the kept world is single-sampled, as the window is.
-        worldKept = CopyPicture(target, worldFramebuffer.Id(), size);
+        worldKept = CopyPicture(target, worldFramebuffer.Id(), size,
+                                GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, target);  // the frame goes on in its target
     }
 
-    // Puts the kept world into the window; false (and never again) if the
-    // window's buffers do not take it.
+    // Puts the kept world's colour into the window (its depth stays in its
+    // texture for the particles); false (and never again) if the window's
+    // buffers do not take it.
     bool PutBackWorld(glm::ivec2 size) {
-        if (CopyPicture(worldFramebuffer.Id(), 0, size)) {
+        if (CopyPicture(worldFramebuffer.Id(), 0, size, GL_COLOR_BUFFER_BIT)) {
             return true;
         }
         keepingFailed = true;
@@ -1201,7 +1220,9 @@ struct GlRenderer::Impl {
         return true;
     }
 
-    void DrawParticles(const RenderFrame& frame) {
+    // Over the kept world (`overKeptWorld`) the depth test is the kept
+    // depth's, in the shader; otherwise the target's own.
+    void DrawParticles(const RenderFrame& frame, bool overKeptWorld) {
         if (frame.particles.empty()) {
             return;
         }
@@ -1230,20 +1251,33 @@ struct GlRenderer::Impl {
         particleProgram.Set("uRight", glm::vec3(v[0][0], v[1][0], v[2][0]));
         particleProgram.Set("uUp", glm::vec3(v[0][1], v[1][1], v[2][1]));
         SetFog(particleProgram, frame);
+        particleProgram.Set("uSceneDepthTest", overKeptWorld ? 1 : 0);
+        particleProgram.Set("uSceneDepth", kSceneDepthUnit);
+        if (overKeptWorld) {
+            glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+            glBindTexture(GL_TEXTURE_2D, worldDepth.Id());
+            glActiveTexture(GL_TEXTURE0);
+        }
         glDepthMask(GL_FALSE);
         glBindVertexArray(particleVao.Id());
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData.size()));
         glDepthMask(GL_TRUE);
     }
 
+    // Over the world, under the particles and the interface.
     void DrawVignette(float intensity) {
         if (!(intensity > 0.0f)) {
             return;
         }
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        SetStandardBlending();
         vignetteProgram.Use();
         vignetteProgram.Set("uIntensity", std::min(intensity, 1.0f));
         glBindVertexArray(emptyVao.Id());
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
     }
 
     void DrawUiImage(const UiImageDraw& item, const glm::mat4& screen) {
@@ -1409,17 +1443,19 @@ struct GlRenderer::Impl {
             glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
             glClearDepth(1.0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            DrawVignette(frame.vignetteIntensity);
         } else if (reusedWorld) {
             // The particles go over the kept world in the window itself.
             glViewport(0, 0, width, height);
-            BeginParticles();
-            DrawParticles(frame);
+            BeginParticles(false);
+            DrawParticles(frame, true);
         } else {
             DrawWorldLayer(frame, target, opaque, all, shadows, lightViewProjection, texelWorld);
             DrawBlended(frame, blended, shadows, lightViewProjection, texelWorld);
+            DrawVignette(frame.vignetteIntensity);
             AfterWorldDrawn(target, frame);
-            BeginParticles();
-            DrawParticles(frame);
+            BeginParticles(true);
+            DrawParticles(frame, false);
             Present(target, width, height);
         }
 
@@ -1430,7 +1466,6 @@ struct GlRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         SetStandardBlending();
-        DrawVignette(frame.vignetteIntensity);
 
         const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(width),
                                             static_cast<float>(height), 0.0f, -1.0f, 1.0f);
@@ -1446,9 +1481,14 @@ struct GlRenderer::Impl {
         DropDeadUploads();
     }
 
-    // The state particles are drawn in, over whatever world is there.
-    static void BeginParticles() {
-        glEnable(GL_DEPTH_TEST);
+    // The state particles are drawn in, over whatever world is there; with
+    // `depthTest` against the target's own depth.
+    static void BeginParticles(bool depthTest) {
+        if (depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
         glActiveTexture(GL_TEXTURE0);

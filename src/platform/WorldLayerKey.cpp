@@ -25,7 +25,7 @@ bool SameView(const RenderFrame& a, const RenderFrame& b) {
 bool SameLight(const RenderFrame& a, const RenderFrame& b) {
     return a.lightDirection == b.lightDirection && a.lightColor == b.lightColor &&
            a.ambientColor == b.ambientColor && a.clearColor == b.clearColor &&
-           a.shadowsEnabled == b.shadowsEnabled;
+           a.shadowsEnabled == b.shadowsEnabled && a.vignetteIntensity == b.vignetteIntensity;
 }
 
 bool SameFog(const RenderFrame& a, const RenderFrame& b) {
@@ -58,6 +58,7 @@ void WorldLayerKey::Remember(const RenderFrame& frame) {
     frame_.ambientColor = frame.ambientColor;
     frame_.clearColor = frame.clearColor;
     frame_.shadowsEnabled = frame.shadowsEnabled;
+    frame_.vignetteIntensity = frame.vignetteIntensity;
     frame_.fogEnabled = frame.fogEnabled;
     frame_.fogColor = frame.fogColor;
     frame_.fogStart = frame.fogStart;

@@ -6,8 +6,8 @@
 
 namespace pz {
 
-// What the world layer of a frame (the shadow map, the lit meshes and the
-// world sprites, before blended meshes, particles, the vignette and the
+// What the world layer of a frame (the shadow map, the meshes, the world
+// sprites and the vignette over them, everything but the particles and the
 // interface) is drawn from. Two frames with equal keys draw the same layer,
 // so a renderer may keep the layer's pixels and reuse them. The key holds
 // its meshes and images, so an address in it can never be reused by new

@@ -266,6 +266,12 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     RenderFrame still = test::MakeSampleFrame(meshes);
     still.meshes.push_back({meshes.red, test::Placed({-1.0f, 0.6f, 0.5f}, glm::vec3(0.5f)),
                             glm::vec4(1, 1, 1, 0.5f)});  // see-through: part of the world
+    still.vignetteIntensity = 0.4f;                      // kept with the world
+    // A large puff half behind the red box: over a kept world, the kept
+    // depth must hide its far half as the target's own depth does.
+    const glm::vec3 awayFromCamera = glm::normalize(test::kRedBoxCenter - still.cameraPosition);
+    still.particles.push_back(
+        ParticleDraw{test::kRedBoxCenter + awayFromCamera * 0.9f, 1.4f, glm::vec4(1.0f)});
     auto withParticlesMoved = [&](float shift) {
         RenderFrame frame = still;
         for (ParticleDraw& particle : frame.particles) {
@@ -274,21 +280,34 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
         return frame;
     };
     GlRenderer fresh(studio_->GetFont(), studio_->GetConsole());
+    // An empty frame first makes it forget any world it could reuse.
     auto drawnAnew = [&](const RenderFrame& frame) {
+        fresh.Draw(BlackFrame());
         fresh.Draw(frame);
+        EXPECT_FALSE(fresh.ReusedWorld());
         return fresh.ReadPixels();
     };
-    auto expectLike = [](const Image& kept, const Image& anew, int tolerance, const char* step) {
+    // Particles over a kept world are drawn single-sampled, so the outline
+    // where a box hides the large puff is not smoothed as it is in a frame
+    // drawn anew: a few hundred channels along it. Were the puff's far half
+    // not hidden at all, some twenty thousand would differ.
+    constexpr std::size_t kParticleEdgeChannels = 1500;
+    auto expectLike = [](const Image& kept, const Image& anew, std::size_t outliers,
+                         const char* step) {
         ASSERT_EQ(kept.rgba.size(), anew.rgba.size());
-        std::size_t differing = 0;
+        std::size_t beyondRounding = 0;
         int worst = 0;
         for (std::size_t i = 0; i < kept.rgba.size(); ++i) {
             const int d = std::abs(int(kept.rgba[i]) - int(anew.rgba[i]));
-            differing += d > 0 ? 1 : 0;
+            beyondRounding += d > 3 ? 1 : 0;
             worst = std::max(worst, d);
         }
-        EXPECT_LE(worst, tolerance) << step << ": " << differing << " channels differ";
-        EXPECT_LT(differing, kept.rgba.size() / 200) << step;
+        EXPECT_LE(beyondRounding, outliers)
+            << step << ": " << beyondRounding << " channels differ by more than 3, at most by "
+            << worst;
+        if (outliers == 0) {
+            EXPECT_EQ(worst, 0) << step;
+        }
     };
     GlRenderer& renderer = studio_->GetRenderer();
     // The first frame of a world draws it; the second, the same, keeps it.
@@ -298,16 +317,21 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     EXPECT_FALSE(renderer.ReusedWorld());
     for (const float shift : {0.8f, -0.6f}) {
         RenderFrame frame = withParticlesMoved(shift);
-        frame.vignetteIntensity = 0.2f + shift * 0.1f;
         const Image kept = Render(frame);
         EXPECT_TRUE(renderer.ReusedWorld());
-        expectLike(kept, drawnAnew(frame), 3, "particles moved over a kept world");
+        expectLike(kept, drawnAnew(frame), kParticleEdgeChannels,
+                   "particles moved over a kept world");
     }
     RenderFrame noParticles = still;
     noParticles.particles.clear();
     const Image keptAlone = Render(noParticles);
     EXPECT_TRUE(renderer.ReusedWorld());
     expectLike(keptAlone, drawnAnew(noParticles), 0, "the kept world alone");
+    // The vignette deepens: the world is drawn anew under it.
+    RenderFrame darker = still;
+    darker.vignetteIntensity = 0.7f;
+    expectLike(Render(darker), drawnAnew(darker), 0, "the vignette deepened");
+    EXPECT_FALSE(renderer.ReusedWorld());
     // The world moves: drawn anew, then kept again once it repeats.
     RenderFrame turned = still;
     turned.view = glm::rotate(turned.view, 0.05f, glm::vec3(0, 1, 0));
@@ -316,7 +340,7 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     Render(turned);
     const Image again = Render(turned);
     EXPECT_TRUE(renderer.ReusedWorld());
-    expectLike(again, drawnAnew(turned), 3, "the turned world kept");
+    expectLike(again, drawnAnew(turned), kParticleEdgeChannels, "the turned world kept");
     // An empty world is never kept: a clear costs less than putting it back.
     for (int i = 0; i < 3; ++i) {
         Render(BlackFrame());

@@ -59,7 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Drawn over the kept world every frame anyway.
         Change{"ParticlesMove", [](RenderFrame& f) { f.particles[0].position.x += 1; }, true},
         Change{"InterfaceChanges", [](RenderFrame& f) { f.ui.emplace_back(); }, true},
-        Change{"VignetteFades", [](RenderFrame& f) { f.vignetteIntensity = 0.5f; }, true},
         Change{"FogSwitchedOff", [](RenderFrame& f) { f.fogEnabled = false; }, false},
         Change{"FogColour",
                [](RenderFrame& f) {
@@ -88,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"AmbientChanges", [](RenderFrame& f) { f.ambientColor.b = 1.0f; }, false},
         Change{"ShadowsOff", [](RenderFrame& f) { f.shadowsEnabled = false; }, false},
         Change{"SkyColour", [](RenderFrame& f) { f.clearColor.r = 0.1f; }, false},
-        Change{"FogRange", [](RenderFrame& f) { f.fogEnd = 40.0f; }, false}),
+        Change{"FogRange", [](RenderFrame& f) { f.fogEnd = 40.0f; }, false},
+        // The vignette is kept with the world, under the particles.
+        Change{"VignetteFades", [](RenderFrame& f) { f.vignetteIntensity = 0.5f; }, false}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 TEST(WorldLayerKey, MatchesNothingUntilItRemembersAndAfterItForgets) {
