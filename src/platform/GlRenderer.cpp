@@ -18,6 +18,8 @@
 
 #include "platform/Console.h"
 #include "platform/Font.h"
+#include "platform/InterfaceLayerKey.h"
+#include "platform/ScreenCover.h"
 #include "platform/WorldLayerKey.h"
 
 namespace pz {
@@ -28,6 +30,8 @@ constexpr int kShadowMapSize = 1024;
 // The texture unit the kept world's depth is read from by the particles
 // (0 is the images', 1 the shadow map's).
 constexpr int kSceneDepthUnit = 2;
+// The unit the kept interface is read from when it is put back.
+constexpr int kInterfaceUnit = 3;
 
 // ---------------------------------------------------------------- shaders
 
@@ -314,6 +318,24 @@ void main() {
 }
 )";
 
+// The kept interface, premultiplied by its coverage, put back pixel for
+// pixel over the rectangles it covers.
+constexpr const char* kLayerVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+uniform mat4 uMatrix;
+void main() {
+    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kLayerFragment = R"(#version 330 core
+uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 constexpr const char* kTextVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -597,10 +619,12 @@ struct GlRenderer::Impl {
           spriteProgram(kSpriteVertex, kSpriteFragment, "sprite"),
           particleProgram(kParticleVertex, kParticleFragment, "particle"),
           vignetteProgram(kVignetteVertex, kVignetteFragment, "vignette"),
-          textProgram(kTextVertex, kTextFragment, "text") {
+          textProgram(kTextVertex, kTextFragment, "text"),
+          layerProgram(kLayerVertex, kLayerFragment, "interface layer") {
         CreateQuad();
         CreateParticleBuffers();
         CreateTextBuffers();
+        CreateCoverBuffers();
         CreateShadowMap();
         emptyVao = GlName::Make(GlKind::VertexArray);
         // Unset samplers read unit 0; keep a plain white texel there.
@@ -632,6 +656,7 @@ struct GlRenderer::Impl {
     Program particleProgram;
     Program vignetteProgram;
     Program textProgram;
+    Program layerProgram;
 
     GlName quadVao;
     GlName quadBuffer;
@@ -667,6 +692,21 @@ struct GlRenderer::Impl {
     GlName worldColor;
     GlName worldDepth;  // a texture on kSceneDepthUnit
     glm::ivec2 worldSize{0};
+
+    // The interface of the last frames, kept as the world is: drawn into a
+    // layer of its own once two frames in a row show the same, and put back
+    // through rectangles that cover exactly what it drew, each pixel once.
+    InterfaceLayerKey interfaceKey;
+    bool interfaceKept = false;
+    bool interfaceKeepingFailed = false;
+    bool reusedInterface = false;
+    GlName interfaceFramebuffer;
+    GlName interfaceColor;  // a texture on kInterfaceUnit, premultiplied
+    glm::ivec2 interfaceSize{0};
+    std::vector<PixelRect> drawnBounds;  // of each item drawn in the interface pass
+    GlName coverVao;
+    GlName coverBuffer;
+    GLsizei coverVertices = 0;
 
     std::unordered_map<const MeshData*, MeshUpload> meshes;
     std::unordered_map<const Image*, ImageUpload> images;
@@ -718,6 +758,16 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex),
                               reinterpret_cast<const void*>(offsetof(TextVertex, uv)));
+        glBindVertexArray(0);
+    }
+
+    void CreateCoverBuffers() {
+        coverVao = GlName::Make(GlKind::VertexArray);
+        coverBuffer = GlName::Make(GlKind::Buffer);
+        glBindVertexArray(coverVao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, coverBuffer.Id());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
         glBindVertexArray(0);
     }
 
@@ -1296,6 +1346,15 @@ struct GlRenderer::Impl {
         place = glm::rotate(place, -item.rotation, glm::vec3(0.0f, 0.0f, 1.0f));
         place = glm::translate(place, glm::vec3(-item.size * 0.5f, 0.0f));
         place = glm::scale(place, glm::vec3(item.size, 1.0f));
+        glm::vec2 low{std::numeric_limits<float>::max()};
+        glm::vec2 high{std::numeric_limits<float>::lowest()};
+        for (const glm::vec2 corner :
+             {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(1, 1)}) {
+            const glm::vec2 p = glm::vec2(place * glm::vec4(corner, 0.0f, 1.0f));
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+        }
+        drawnBounds.push_back(PixelBounds(low, high, 1));
         spriteProgram.Set("uMatrix", screen * place);
         spriteProgram.Set("uWorld", glm::mat4(1.0f));
         spriteProgram.Set("uFog", 0);
@@ -1327,6 +1386,7 @@ struct GlRenderer::Impl {
         SyncAtlas();
         textVertices.clear();
         for (const Font::Quad& q : glyphQuads) {
+            drawnBounds.push_back(PixelBounds(q.topLeft, q.bottomRight, 1));
             const TextVertex a{q.topLeft, q.uvTopLeft};
             const TextVertex b{{q.bottomRight.x, q.topLeft.y}, {q.uvBottomRight.x, q.uvTopLeft.y}};
             const TextVertex c{q.bottomRight, q.uvBottomRight};
@@ -1467,8 +1527,14 @@ struct GlRenderer::Impl {
         glDepthMask(GL_FALSE);
         SetStandardBlending();
 
-        const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(width),
-                                            static_cast<float>(height), 0.0f, -1.0f, 1.0f);
+        DrawInterface(frame, {width, height});
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        DropDeadUploads();
+    }
+
+    void DrawUiItems(const RenderFrame& frame, const glm::mat4& screen) {
+        drawnBounds.clear();
         for (const UiDraw& ui : frame.ui) {
             if (ui.kind == UiDraw::Kind::Image) {
                 DrawUiImage(ui.image, screen);
@@ -1476,9 +1542,109 @@ struct GlRenderer::Impl {
                 DrawUiText(ui.text, screen);
             }
         }
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-        DropDeadUploads();
+    }
+
+    // Into the window, whose picture is already there: straight from the
+    // items, or from the kept layer while the interface stays the same.
+    void DrawInterface(const RenderFrame& frame, glm::ivec2 size) {
+        const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(size.x),
+                                            static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+        reusedInterface = false;
+        if (frame.ui.empty()) {
+            interfaceKey.Forget();
+            interfaceKept = false;
+            return;
+        }
+        const bool repeated = interfaceKey.Matches(frame);
+        if (repeated && interfaceKept && interfaceSize == size) {
+            PutBackInterface(screen);
+            reusedInterface = true;
+            return;
+        }
+        interfaceKept = false;
+        if (!repeated) {
+            interfaceKey.Remember(frame);
+        }
+        if (!repeated || !MakeInterfaceFramebuffer(size)) {
+            DrawUiItems(frame, screen);
+            return;
+        }
+        // The second frame alike: into the layer, from transparent, with
+        // the same blending (which leaves its colour premultiplied).
+        glBindFramebuffer(GL_FRAMEBUFFER, interfaceFramebuffer.Id());
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawUiItems(frame, screen);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        UploadCover(DisjointCover(drawnBounds, size));
+        interfaceKept = true;
+        PutBackInterface(screen);
+    }
+
+    bool MakeInterfaceFramebuffer(glm::ivec2 size) {
+        if (interfaceKeepingFailed) {
+            return false;
+        }
+        if (interfaceFramebuffer.Id() != 0 && interfaceSize == size) {
+            return true;
+        }
+        interfaceColor = GlName::Make(GlKind::Texture);
+        glActiveTexture(GL_TEXTURE0 + kInterfaceUnit);
+        glBindTexture(GL_TEXTURE_2D, interfaceColor.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
+        interfaceFramebuffer = GlName::Make(GlKind::Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, interfaceFramebuffer.Id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               interfaceColor.Id(), 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            interfaceKeepingFailed = true;
+            interfaceFramebuffer = GlName();
+            interfaceColor = GlName();
+            console.Warning("The interface's framebuffer is incomplete; drawing it every frame");
+            return false;
+        }
+        interfaceSize = size;
+        return true;
+    }
+
+    // Two triangles for each rectangle, in screen pixels.
+    void UploadCover(const std::vector<PixelRect>& cover) {
+        std::vector<glm::vec2> corners;
+        corners.reserve(cover.size() * 6);
+        for (const PixelRect& r : cover) {
+            const glm::vec2 a(r.min);
+            const glm::vec2 c(r.max);
+            const glm::vec2 b(c.x, a.y);
+            const glm::vec2 d(a.x, c.y);
+            corners.insert(corners.end(), {a, b, c, a, c, d});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, coverBuffer.Id());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(glm::vec2)),
+                     corners.data(), GL_STATIC_DRAW);
+        coverVertices = static_cast<GLsizei>(corners.size());
+    }
+
+    void PutBackInterface(const glm::mat4& screen) {
+        if (coverVertices == 0) {
+            return;
+        }
+        layerProgram.Use();
+        layerProgram.Set("uMatrix", screen);
+        layerProgram.Set("uLayer", kInterfaceUnit);
+        glActiveTexture(GL_TEXTURE0 + kInterfaceUnit);
+        glBindTexture(GL_TEXTURE_2D, interfaceColor.Id());
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(coverVao.Id());
+        glDrawArrays(GL_TRIANGLES, 0, coverVertices);
+        SetStandardBlending();
     }
 
     // The state particles are drawn in, over whatever world is there; with
@@ -1572,6 +1738,10 @@ std::size_t GlRenderer::CachedImageCount() const {
 
 bool GlRenderer::ReusedWorld() const {
     return impl_->reusedWorld;
+}
+
+bool GlRenderer::ReusedInterface() const {
+    return impl_->reusedInterface;
 }
 
 int GlRenderer::MsaaSamples() const {

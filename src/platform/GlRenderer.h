@@ -44,6 +44,9 @@ class GlRenderer final : public Renderer {
     // Whether the last frame drawn put back the world kept from the frames
     // before it instead of drawing it again.
     bool ReusedWorld() const;
+    // Whether the last frame put back the interface kept from the frames
+    // before instead of drawing its items.
+    bool ReusedInterface() const;
 
   private:
     struct Impl;

@@ -267,6 +267,7 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     still.meshes.push_back({meshes.red, test::Placed({-1.0f, 0.6f, 0.5f}, glm::vec3(0.5f)),
                             glm::vec4(1, 1, 1, 0.5f)});  // see-through: part of the world
     still.vignetteIntensity = 0.4f;                      // kept with the world
+    still.ui.clear();                                    // kept on its own: see the next test
     // A large puff half behind the red box: over a kept world, the kept
     // depth must hide its far half as the target's own depth does.
     const glm::vec3 awayFromCamera = glm::normalize(test::kRedBoxCenter - still.cameraPosition);
@@ -279,7 +280,9 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
         }
         return frame;
     };
-    GlRenderer fresh(studio_->GetFont(), studio_->GetConsole());
+    // A font of its own: a font's newly written glyphs reach one renderer.
+    Font freshFont(studio_->GetConsole());
+    GlRenderer fresh(freshFont, studio_->GetConsole());
     // An empty frame first makes it forget any world it could reuse.
     auto drawnAnew = [&](const RenderFrame& frame) {
         fresh.Draw(BlackFrame());
@@ -346,6 +349,75 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
         Render(BlackFrame());
     }
     EXPECT_FALSE(renderer.ReusedWorld());
+}
+
+// The interface is kept as the world is, premultiplied in a layer of its own
+// and put back through rectangles around what it drew: the picture is the
+// one its items would draw, up to the rounding of the premultiplication.
+TEST_F(GuiRenderer, AKeptInterfaceLooksLikeOneDrawnAnew) {
+    const test::SampleMeshes meshes;
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    frame.particles.clear();  // drawn single-sampled over a kept world: see above
+    // One item turned (its cover is the turned quad's bounds), one that
+    // overlaps others and one partly off screen.
+    UiDraw tilted = UiShape(SpriteShape::RoundedRect, {480, 300}, {220, 60});
+    tilted.image.rotation = 0.4f;
+    tilted.image.color = {0.2f, 0.6f, 0.3f, 0.7f};
+    frame.ui.push_back(tilted);
+    UiDraw over = UiShape(SpriteShape::Disc, {560, 280}, {90, 90});
+    over.image.color = {0.9f, 0.3f, 0.8f, 0.5f};
+    frame.ui.push_back(over);
+    UiDraw edge = UiShape(SpriteShape::Disc, {1230, -30}, {90, 90});
+    frame.ui.push_back(edge);
+    // A font of its own: a font's newly written glyphs reach one renderer.
+    Font freshFont(studio_->GetConsole());
+    GlRenderer fresh(freshFont, studio_->GetConsole());
+    auto drawnAnew = [&](const RenderFrame& f) {
+        fresh.Draw(BlackFrame());  // an empty interface: nothing kept to put back
+        fresh.Draw(f);
+        EXPECT_FALSE(fresh.ReusedInterface());
+        return fresh.ReadPixels();
+    };
+    auto worstDifference = [](const Image& a, const Image& b) {
+        int worst = 0;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) {
+            worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+        }
+        return a.rgba.size() == b.rgba.size() ? worst : 256;
+    };
+    GlRenderer& renderer = studio_->GetRenderer();
+    Render(frame);
+    EXPECT_FALSE(renderer.ReusedInterface());
+    const Image intoItsLayer = Render(frame);
+    EXPECT_FALSE(renderer.ReusedInterface());
+    EXPECT_LE(worstDifference(intoItsLayer, drawnAnew(frame)), 2) << "drawn into its layer";
+    // The camera turns under a kept interface, and stays, so that the world
+    // is kept too.
+    RenderFrame turned = frame;
+    turned.view = glm::rotate(turned.view, 0.05f, glm::vec3(0, 1, 0));
+    const Image overTurned = Render(turned);
+    EXPECT_TRUE(renderer.ReusedInterface());
+    EXPECT_LE(worstDifference(overTurned, drawnAnew(turned)), 2) << "over a world drawn anew";
+    Render(turned);
+    const Image overKept = Render(turned);
+    EXPECT_TRUE(renderer.ReusedInterface());
+    EXPECT_TRUE(renderer.ReusedWorld());
+    EXPECT_LE(worstDifference(overKept, drawnAnew(turned)), 2) << "over a kept world";
+    // The score changes: the items are drawn again, straight into the window.
+    RenderFrame scored = turned;
+    for (UiDraw& item : scored.ui) {
+        if (item.kind == UiDraw::Kind::Text && item.text.utf8 == "12 345") {
+            item.text.utf8 = "12 346";
+        }
+    }
+    const Image rescored = Render(scored);
+    EXPECT_FALSE(renderer.ReusedInterface());
+    EXPECT_EQ(worstDifference(rescored, drawnAnew(scored)), 0) << "the score changed";
+    // No interface: nothing is put back.
+    RenderFrame bare = scored;
+    bare.ui.clear();
+    Render(bare);
+    EXPECT_FALSE(renderer.ReusedInterface());
 }
 
 struct ShapeCase {
