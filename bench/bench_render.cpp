@@ -1,7 +1,7 @@
 // What drawing the game costs in a real window: the in-game scene (the saved
 // board of bench_frame's FullGame with its buildings, the island around it
-// standing still, the in-game screen on top) against an empty frame (clear,
-// resolve and swap) in the same 1280 x 720 window. The game frame is timed as
+// standing still, the in-game screen on top) against an empty frame (clear
+// and swap) in the same 1280 x 720 window. The game frame is timed as
 // the windowed runner draws it: the scene and the interface turned into a
 // RenderFrame, drawn, swapped. Empty frames are timed interleaved with the
 // game frames, one before each, so both see the same machine; they are drawn
@@ -10,8 +10,8 @@
 // one. The software renderer of Xvfb finishes its work inside the swap, so
 // the swap's return is the end of the frame.
 //
-// Two game frames: BM_GameFrameAtRest, the board at rest, whose world the
-// renderer keeps from one frame to the next; BM_GameFrameMoving, the same
+// Two game frames: BM_GameFrameAtRest, the board at rest, whose world and
+// interface the renderer keeps from one frame to the next; BM_GameFrameMoving, the same
 // frame with the camera nudged a hair every frame (as a camera shake or a
 // falling building would change the world), so the world is drawn anew
 // each time.
