@@ -886,16 +886,16 @@ struct GlRenderer::Impl {
         return glGetError() == GL_NO_ERROR;
     }
 
-    // Only a world drawn into the offscreen target is kept, and put back
-    // into the window's own single-sampled buffers.
-    bool CanReuseWorld(GLuint target, const RenderFrame& frame) const {
-        return target != 0 && worldKept && !keepingFailed &&
-               worldSize == glm::ivec2(frame.width, frame.height) && worldKey.Matches(frame);
+    // Only a world drawn into the offscreen target is kept (see
+    // AfterWorldDrawn), and put back into the window's own single-sampled
+    // buffers.
+    bool CanReuseWorld(glm::ivec2 size, const RenderFrame& frame) const {
+        return worldKept && !keepingFailed && worldSize == size && worldKey.Matches(frame);
     }
 
     // After a world was drawn into the target: kept once two frames in a row
     // drew the same.
-    void AfterWorldDrawn(GLuint target, const RenderFrame& frame) {
+    void AfterWorldDrawn(GLuint target, const RenderFrame& frame, glm::ivec2 size) {
         if (target == 0 || keepingFailed) {
             return;
         }
@@ -904,7 +904,6 @@ struct GlRenderer::Impl {
             worldKept = false;
             return;
         }
-        const glm::ivec2 size{frame.width, frame.height};
         if (worldSize != size && !MakeWorldFramebuffer(size)) {
             keepingFailed = true;
             return;
@@ -1446,11 +1445,39 @@ struct GlRenderer::Impl {
     }
 
     void Draw(const RenderFrame& frame) {
-        const int width = std::max(frame.width, 1);
-        const int height = std::max(frame.height, 1);
-        lastWidth = width;
-        lastHeight = height;
+        const glm::ivec2 size{std::max(frame.width, 1), std::max(frame.height, 1)};
+        lastWidth = size.x;
+        lastHeight = size.y;
 
+        // A kept world needs none of the work of drawing one: no lists of
+        // meshes, no light to fit.
+        reusedWorld = CanReuseWorld(size, frame) && PutBackWorld(size);
+        if (reusedWorld) {
+            // The particles go over the kept world in the window itself.
+            glViewport(0, 0, size.x, size.y);
+            BeginParticles(false);
+            DrawParticles(frame, true);
+        } else {
+            DrawWorld(frame, size);
+        }
+
+        // The screen's own layer goes over the resolved world, so that a
+        // kept world is never painted over; its shapes smooth their own edges.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        SetStandardBlending();
+
+        DrawInterface(frame, size);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        DropDeadUploads();
+    }
+
+    // The world drawn anew, with its vignette and particles, into the
+    // window's picture.
+    void DrawWorld(const RenderFrame& frame, glm::ivec2 size) {
         std::vector<MeshItem> opaque;
         std::vector<MeshItem> blended;
         std::vector<MeshItem> all;
@@ -1473,6 +1500,11 @@ struct GlRenderer::Impl {
                 (draw.tint.a < 1.0f ? blended : opaque).push_back(item);
             }
         }
+        if (opaque.empty() && blended.empty() && frame.worldSprites.empty() &&
+            frame.particles.empty()) {
+            ClearEmptyWorld(frame, size);
+            return;
+        }
         // Near to far: what is hidden fails the depth test before it is shaded.
         std::sort(opaque.begin(), opaque.end(),
                   [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
@@ -1483,54 +1515,29 @@ struct GlRenderer::Impl {
         float texelWorld = 0.0f;
         const bool shadows = frame.shadowsEnabled && shadowFramebuffer.Id() != 0 &&
                              LightViewProjection(frame, all, lightViewProjection, texelWorld);
-        // Every mesh is closed and wound counter-clockwise seen from outside
-        // (MeshBuilder), so faces turned away are always hidden behind the
-        // mesh's own front: skipping them halves what the passes rasterise
-        // and leaves the shadow map's nearest depths as they were.
-        const bool emptyWorld = opaque.empty() && blended.empty() && frame.worldSprites.empty() &&
-                                frame.particles.empty();
-        const GLuint target = emptyWorld ? 0 : Target(width, height);
-        reusedWorld = CanReuseWorld(target, frame) && PutBackWorld({width, height});
-        if (emptyWorld) {
-            // The world is gone: let its meshes go too. Nothing to smooth
-            // either: the sky's colour goes straight into the window.
-            worldKey.Forget();
-            worldKept = false;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, width, height);
-            glDepthMask(GL_TRUE);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
-            glClearDepth(1.0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            DrawVignette(frame.vignetteIntensity);
-        } else if (reusedWorld) {
-            // The particles go over the kept world in the window itself.
-            glViewport(0, 0, width, height);
-            BeginParticles(false);
-            DrawParticles(frame, true);
-        } else {
-            DrawWorldLayer(frame, target, opaque, all, shadows, lightViewProjection, texelWorld);
-            DrawBlended(frame, blended, shadows, lightViewProjection, texelWorld);
-            DrawVignette(frame.vignetteIntensity);
-            AfterWorldDrawn(target, frame);
-            BeginParticles(true);
-            DrawParticles(frame, false);
-            Present(target, width, height);
-        }
+        const GLuint target = Target(size.x, size.y);
+        DrawWorldLayer(frame, target, opaque, all, shadows, lightViewProjection, texelWorld);
+        DrawBlended(frame, blended, shadows, lightViewProjection, texelWorld);
+        DrawVignette(frame.vignetteIntensity);
+        AfterWorldDrawn(target, frame, size);
+        BeginParticles(true);
+        DrawParticles(frame, false);
+        Present(target, size.x, size.y);
+    }
 
-        // The screen's own layer goes over the resolved world, so that a
-        // kept world is never painted over; its shapes smooth their own edges.
+    // The world is gone: its meshes may go too. Nothing to smooth either:
+    // the sky's colour goes straight into the window.
+    void ClearEmptyWorld(const RenderFrame& frame, glm::ivec2 size) {
+        worldKey.Forget();
+        worldKept = false;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        SetStandardBlending();
-
-        DrawInterface(frame, {width, height});
+        glViewport(0, 0, size.x, size.y);
         glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-        DropDeadUploads();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawVignette(frame.vignetteIntensity);
     }
 
     void DrawUiItems(const RenderFrame& frame, const glm::mat4& screen) {

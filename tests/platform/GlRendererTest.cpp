@@ -76,6 +76,44 @@ UiDraw UiText(std::string text, glm::vec2 topLeft, glm::vec2 size, float pixelHe
     return item;
 }
 
+// A second renderer, beside the suite's, whose every picture is drawn anew
+// from its items: it forgets what it kept before each frame. It has a font
+// of its own, since a font's newly written glyphs reach one renderer.
+class FreshRenderer {
+  public:
+    explicit FreshRenderer(Console& console) : font_(console), renderer_(font_, console) {}
+
+    Image Draw(const RenderFrame& frame) {
+        renderer_.Draw(BlackFrame());  // no world and no interface to keep
+        renderer_.Draw(frame);
+        EXPECT_FALSE(renderer_.ReusedWorld());
+        EXPECT_FALSE(renderer_.ReusedInterface());
+        return renderer_.ReadPixels();
+    }
+
+  private:
+    Font font_;
+    GlRenderer renderer_;
+};
+
+struct PixelDifference {
+    int worst = 0;
+    std::size_t beyondRounding = 0;  // channels that differ by more than 3
+};
+
+PixelDifference Difference(const Image& a, const Image& b) {
+    PixelDifference difference;
+    if (a.rgba.size() != b.rgba.size()) {
+        return {256, std::max(a.rgba.size(), b.rgba.size())};
+    }
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int d = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+        difference.beyondRounding += d > 3 ? 1 : 0;
+        difference.worst = std::max(difference.worst, d);
+    }
+    return difference;
+}
+
 // One window, font and renderer for every test of the suite.
 class GuiRenderer : public ::testing::Test {
   protected:
@@ -280,16 +318,8 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
         }
         return frame;
     };
-    // A font of its own: a font's newly written glyphs reach one renderer.
-    Font freshFont(studio_->GetConsole());
-    GlRenderer fresh(freshFont, studio_->GetConsole());
-    // An empty frame first makes it forget any world it could reuse.
-    auto drawnAnew = [&](const RenderFrame& frame) {
-        fresh.Draw(BlackFrame());
-        fresh.Draw(frame);
-        EXPECT_FALSE(fresh.ReusedWorld());
-        return fresh.ReadPixels();
-    };
+    FreshRenderer fresh(studio_->GetConsole());
+    auto drawnAnew = [&](const RenderFrame& frame) { return fresh.Draw(frame); };
     // Particles over a kept world are drawn single-sampled, so the outline
     // where a box hides the large puff is not smoothed as it is in a frame
     // drawn anew: a few hundred channels along it. Were the puff's far half
@@ -298,18 +328,12 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     auto expectLike = [](const Image& kept, const Image& anew, std::size_t outliers,
                          const char* step) {
         ASSERT_EQ(kept.rgba.size(), anew.rgba.size());
-        std::size_t beyondRounding = 0;
-        int worst = 0;
-        for (std::size_t i = 0; i < kept.rgba.size(); ++i) {
-            const int d = std::abs(int(kept.rgba[i]) - int(anew.rgba[i]));
-            beyondRounding += d > 3 ? 1 : 0;
-            worst = std::max(worst, d);
-        }
-        EXPECT_LE(beyondRounding, outliers)
-            << step << ": " << beyondRounding << " channels differ by more than 3, at most by "
-            << worst;
+        const PixelDifference difference = Difference(kept, anew);
+        EXPECT_LE(difference.beyondRounding, outliers)
+            << step << ": " << difference.beyondRounding
+            << " channels differ by more than 3, at most by " << difference.worst;
         if (outliers == 0) {
-            EXPECT_EQ(worst, 0) << step;
+            EXPECT_EQ(difference.worst, 0) << step;
         }
     };
     GlRenderer& renderer = studio_->GetRenderer();
@@ -369,22 +393,9 @@ TEST_F(GuiRenderer, AKeptInterfaceLooksLikeOneDrawnAnew) {
     frame.ui.push_back(over);
     UiDraw edge = UiShape(SpriteShape::Disc, {1230, -30}, {90, 90});
     frame.ui.push_back(edge);
-    // A font of its own: a font's newly written glyphs reach one renderer.
-    Font freshFont(studio_->GetConsole());
-    GlRenderer fresh(freshFont, studio_->GetConsole());
-    auto drawnAnew = [&](const RenderFrame& f) {
-        fresh.Draw(BlackFrame());  // an empty interface: nothing kept to put back
-        fresh.Draw(f);
-        EXPECT_FALSE(fresh.ReusedInterface());
-        return fresh.ReadPixels();
-    };
-    auto worstDifference = [](const Image& a, const Image& b) {
-        int worst = 0;
-        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) {
-            worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
-        }
-        return a.rgba.size() == b.rgba.size() ? worst : 256;
-    };
+    FreshRenderer fresh(studio_->GetConsole());
+    auto drawnAnew = [&](const RenderFrame& f) { return fresh.Draw(f); };
+    auto worstDifference = [](const Image& a, const Image& b) { return Difference(a, b).worst; };
     GlRenderer& renderer = studio_->GetRenderer();
     Render(frame);
     EXPECT_FALSE(renderer.ReusedInterface());
