@@ -40,14 +40,15 @@ AnimationClip& AnimationClip::AddTrack(AnimationTrack track) {
 }
 
 AnimationClip& AnimationClip::AddEvent(float time, std::function<void()> callback) {
-    return Insert(AnimationEvent{std::clamp(time, 0.0f, duration_), std::move(callback), {}});
+    std::function<void(Animator&)> call;
+    if (callback) {
+        call = [callback = std::move(callback)](Animator&) { callback(); };
+    }
+    return AddEvent(time, std::move(call));
 }
 
 AnimationClip& AnimationClip::AddEvent(float time, std::function<void(Animator&)> callback) {
-    return Insert(AnimationEvent{std::clamp(time, 0.0f, duration_), {}, std::move(callback)});
-}
-
-AnimationClip& AnimationClip::Insert(AnimationEvent event) {
+    AnimationEvent event{std::clamp(time, 0.0f, duration_), std::move(callback)};
     auto at = std::upper_bound(events_.begin(), events_.end(), event.time,
                                [](float t, const AnimationEvent& e) { return t < e.time; });
     events_.insert(at, std::move(event));

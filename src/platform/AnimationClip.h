@@ -48,12 +48,11 @@ struct AnimationTrack {
 };
 
 // A moment of a clip that calls back (a sound, a follow-up), once per pass.
-// A clip made for a template cannot know the components of the copies it
-// will play on, so its callback may instead take the animator that plays it.
+// The callback gets the animator that plays it: a clip made for a template
+// cannot know the components of the copies it will play on.
 struct AnimationEvent {
     float time = 0.0f;
-    std::function<void()> callback;
-    std::function<void(Animator&)> animatorCallback;
+    std::function<void(Animator&)> callback;
 };
 
 // An animation made in code: a duration, tracks and events.
@@ -61,7 +60,7 @@ struct AnimationEvent {
 //   pop.Scale("", {{0.0f, {0.0f, 0.0f}}, {0.3f, {1.0f, 1.0f}}}, Interpolation::Smooth)
 //      .Event(0.1f, [&] { sounds.Play("pop"); });
 class AnimationClip {
-public:
+  public:
     // Keys as (time, value) pairs in the value a property takes: float,
     // glm::vec2 or glm::vec4 (see AnimatedProperty), or bool for Active.
     template <typename Value>
@@ -118,14 +117,12 @@ public:
     const std::vector<AnimationTrack>& Tracks() const { return tracks_; }
     const std::vector<AnimationEvent>& Events() const { return events_; }
 
-private:
+  private:
     // Key values as tracks hold them: unused components are 0, on is 1.
     static glm::vec4 Padded(float value) { return glm::vec4(value, 0.0f, 0.0f, 0.0f); }
     static glm::vec4 Padded(const glm::vec2& value) { return glm::vec4(value, 0.0f, 0.0f); }
     static glm::vec4 Padded(const glm::vec4& value) { return value; }
     static glm::vec4 Padded(bool on) { return Padded(on ? 1.0f : 0.0f); }
-
-    AnimationClip& Insert(AnimationEvent event);
 
     float duration_ = 0.0f;
     bool loop_ = false;

@@ -233,13 +233,9 @@ bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
         if (!after || event.time > to) {
             continue;
         }
-        const std::function<void()> callback = event.callback;
-        const std::function<void(Animator&)> animatorCallback = event.animatorCallback;
+        const std::function<void(Animator&)> callback = event.callback;
         if (callback) {
-            callback();
-        }
-        if (animatorCallback) {
-            animatorCallback(*this);
+            callback(*this);
         }
         if (generation_ != generation) {
             return false;

@@ -21,7 +21,7 @@ namespace pz {
 class PointerEventTrigger : public Component {
     PZ_COMPONENT(PointerEventTrigger)
 
-public:
+  public:
     std::function<void()> onPointerEnter;
     std::function<void()> onPointerExit;
     std::function<void()> onPointerDown;
@@ -32,5 +32,18 @@ public:
     // passes it by. Unset: never.
     std::function<bool()> isDisabled;
 };
+
+// Calls one of the trigger's callbacks, if the trigger is still there. The
+// callback is copied before the call: it may replace itself or destroy its
+// trigger.
+inline void CallPointerEvent(const Ref<PointerEventTrigger>& target,
+                             std::function<void()> PointerEventTrigger::*callback) {
+    if (PointerEventTrigger* trigger = target.Get()) {
+        const std::function<void()> fn = trigger->*callback;
+        if (fn) {
+            fn();
+        }
+    }
+}
 
 }  // namespace pz

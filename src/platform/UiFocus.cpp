@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <string_view>
 
 #include "platform/Input.h"
@@ -23,23 +22,6 @@ constexpr std::array<ArrowKey, 4> kArrowKeys{{{"Up", -1}, {"Left", -1}, {"Down",
 bool AnyKey(const Input& input, auto names) {
     return std::any_of(names.begin(), names.end(),
                        [&](std::string_view name) { return input.KeyWentDown(std::string(name)); });
-}
-
-bool AnyArrow(const Input& input) {
-    return std::any_of(kArrowKeys.begin(), kArrowKeys.end(), [&](const ArrowKey& key) {
-        return input.KeyWentDown(std::string(key.name));
-    });
-}
-
-// Copied before the call: a callback may replace itself or destroy its trigger.
-void Call(const Ref<PointerEventTrigger>& target,
-          std::function<void()> PointerEventTrigger::*callback) {
-    if (PointerEventTrigger* trigger = target.Get()) {
-        const std::function<void()> fn = trigger->*callback;
-        if (fn) {
-            fn();
-        }
-    }
 }
 
 bool IsDisabled(const UiFocus::Target& target) {
@@ -65,7 +47,7 @@ void UiFocus::BeginFrame(const Input& input) {
 }
 
 bool UiFocus::WantsTargets(const Input& input) const {
-    return HasFocus() || input.KeyWentDown("Tab") || (arrows_ && AnyArrow(input));
+    return HasFocus() || !Steps(input).empty();
 }
 
 void UiFocus::Update(const Input& input, std::vector<Target> targets) {
@@ -123,7 +105,7 @@ void UiFocus::Press() {
     // A press still in flight is finished first, so down and up always pair.
     FinishPress();
     releasing_ = focused_;
-    Call(releasing_, &PointerEventTrigger::onPointerDown);
+    CallPointerEvent(releasing_, &PointerEventTrigger::onPointerDown);
 }
 
 void UiFocus::FinishPress() {
@@ -132,10 +114,10 @@ void UiFocus::FinishPress() {
         return;
     }
     releasing_.Reset();
-    Call(released, &PointerEventTrigger::onPointerUp);
+    CallPointerEvent(released, &PointerEventTrigger::onPointerUp);
     // As with the pointer: a click only on an element that can still take one.
     if (PointerEventTrigger* trigger = released.Get(); trigger && trigger->IsActiveAndEnabled()) {
-        Call(released, &PointerEventTrigger::onPointerClick);
+        CallPointerEvent(released, &PointerEventTrigger::onPointerClick);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/UiSystem.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
@@ -74,17 +73,6 @@ PointerEventTrigger* NearestTrigger(SceneObject* object) {
         }
     }
     return nullptr;
-}
-
-// Copied before the call: a callback may replace itself or destroy its trigger.
-void Call(const Ref<PointerEventTrigger>& target,
-          std::function<void()> PointerEventTrigger::*callback) {
-    if (PointerEventTrigger* trigger = target.Get()) {
-        const std::function<void()> fn = trigger->*callback;
-        if (fn) {
-            fn();
-        }
-    }
 }
 
 UiImageDraw ImageItem(const UIImage& image, const RectTransform::Placement& placement,
@@ -226,8 +214,8 @@ void UiSystem::DispatchPointerEvents(Engine& engine) {
     if (hovered_.Get() != target) {
         const Ref<PointerEventTrigger> left = hovered_;
         hovered_ = target;
-        Call(left, &PointerEventTrigger::onPointerExit);
-        Call(hovered_, &PointerEventTrigger::onPointerEnter);
+        CallPointerEvent(left, &PointerEventTrigger::onPointerExit);
+        CallPointerEvent(hovered_, &PointerEventTrigger::onPointerEnter);
     }
     const bool down = input.PointerWentDown();
     const bool up = input.PointerWentUp();
@@ -316,15 +304,15 @@ UiDraw UiSystem::FocusRing(const Element& element) {
 
 void UiSystem::Press(PointerEventTrigger* target) {
     pressed_ = target;
-    Call(pressed_, &PointerEventTrigger::onPointerDown);
+    CallPointerEvent(pressed_, &PointerEventTrigger::onPointerDown);
 }
 
 void UiSystem::Release() {
     const Ref<PointerEventTrigger> released = pressed_;
     pressed_.Reset();
-    Call(released, &PointerEventTrigger::onPointerUp);
+    CallPointerEvent(released, &PointerEventTrigger::onPointerUp);
     if (released.Get() != nullptr && released == hovered_) {
-        Call(released, &PointerEventTrigger::onPointerClick);
+        CallPointerEvent(released, &PointerEventTrigger::onPointerClick);
     }
 }
 

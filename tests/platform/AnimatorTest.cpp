@@ -21,7 +21,7 @@ namespace {
 constexpr double kFrame = 1.0 / 64.0;
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     SceneObject& root = t.GetScene().CreateObject("popup");
     SceneObject& panel = t.GetScene().CreateObject("Panel", &root);
@@ -82,6 +82,26 @@ TEST_F(AnimatorTest, EventsFireOnceInTheFrameTheirTimeIsReached) {
     Frames(64);
     // Frame 2 covers 0..1/64 s, frame 17 reaches 0.25 s, frame 18 0.265625 s.
     EXPECT_EQ(log, (std::vector<std::string>{"start@2", "middle@17", "just after@18", "end@33"}));
+}
+
+// One clip for many copies: its event reaches the animator that plays it,
+// and a plain event in the same clip still fires alongside.
+TEST_F(AnimatorTest, AnEventCanTakeTheAnimatorThatPlaysIt) {
+    AnimationClip clip(0.25f);
+    clip.Event(0.125f, [this](Animator& playing) {
+        log.push_back(playing.GetSceneObject().Name() + "@" +
+                      std::to_string(t.engine.FrameCount()));
+    });
+    clip.Event(0.125f, Note("plain"));
+    Animator& other = t.GetScene().CreateObject("other").AddComponent<Animator>();
+    animator.AddClip("Pop", clip);
+    other.AddClip("Pop", std::move(clip));
+    Frames(1);                   // the other animator has started
+    animator.SetTrigger("Pop");  // after frame 2
+    Frames(4);
+    other.SetTrigger("Pop");  // after frame 6
+    Frames(16);
+    EXPECT_EQ(log, (std::vector<std::string>{"popup@10", "plain@10", "other@14", "plain@14"}));
 }
 
 TEST_F(AnimatorTest, LoopingClipsFireTheirEventsOncePerPass) {
@@ -214,7 +234,7 @@ TEST_F(AnimatorTest, ATriggerRestartsAndAnEventMayChainTheNextClip) {
 class Starter : public Component {
     PZ_COMPONENT(Starter)
 
-public:
+  public:
     Animator* target = nullptr;
     bool fire = false;
     void Update() override {
