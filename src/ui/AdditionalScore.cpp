@@ -1,7 +1,5 @@
 #include "ui/AdditionalScore.h"
 
-#include <algorithm>
-
 #include "board/Tile.h"
 #include "platform/Camera.h"
 #include "platform/CloneMap.h"
@@ -69,7 +67,7 @@ void AdditionalScore::Drift(float speed) const {
 Process AdditionalScore::Animate() {
     float t = 0.0f;
     while (t < 1.0f) {
-        SetScale(MAX_SCALE * std::clamp(t, 0.0f, 1.0f));
+        SetScale(MAX_SCALE * t);
         Drift(DRIFT_SPEED);
         t += GetEngine().DeltaTime() * POP_SPEED;
         co_await NextFrame{};
@@ -79,7 +77,7 @@ Process AdditionalScore::Animate() {
     co_await NextFrame{};
 
     while (t < 1.0f) {
-        SetScale(MAX_SCALE + (1.0f - MAX_SCALE) * std::clamp(t, 0.0f, 1.0f));
+        SetScale(MAX_SCALE + (1.0f - MAX_SCALE) * t);
         Drift(DRIFT_SPEED);
         t += GetEngine().DeltaTime() * POP_SPEED;
         co_await NextFrame{};
@@ -88,12 +86,12 @@ Process AdditionalScore::Animate() {
     t = 0.0f;
     co_await NextFrame{};
 
-    // Only the alpha falls, by 1 - t of what is left each frame; the popup
+    // Only the alpha falls, to 1 - t of what is left each frame; the popup
     // is destroyed long before t could reach 1.
     while (t < 1.0f) {
         if (UIText* text = value.Get()) {
-            const glm::vec4 c = text->GetColor();
-            text->SetColor(c + (glm::vec4(c.r, c.g, c.b, 0.0f) - c) * t);
+            const float alpha = text->GetColor().a;
+            text->SetAlpha(alpha - alpha * t);
         }
         Drift(FADE_DRIFT_SPEED);
         t += GetEngine().DeltaTime() / FADE_TIME;

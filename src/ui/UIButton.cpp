@@ -11,10 +11,6 @@ namespace pz {
 
 namespace {
 
-glm::vec4 WithAlpha(const glm::vec4& rgb, float alpha) {
-    return {rgb.r, rgb.g, rgb.b, alpha};
-}
-
 void SetScale(Component& part, float scale) {
     part.GetTransform().SetLocalScale(glm::vec3(scale));
 }
@@ -33,26 +29,17 @@ void UIButton::SetupButton() {
     // The trigger calls through a handle: a callback never outlives the button.
     auto& trigger = GetSceneObject().AddComponent<PointerEventTrigger>();
     const Ref<UIButton> self(this);
-    trigger.onPointerEnter = [self] {
-        if (UIButton* button = self.Get()) {
-            button->OnPointerEnter();
-        }
+    const auto call = [self](void (UIButton::*reaction)()) {
+        return [self, reaction] {
+            if (UIButton* button = self.Get()) {
+                (button->*reaction)();
+            }
+        };
     };
-    trigger.onPointerExit = [self] {
-        if (UIButton* button = self.Get()) {
-            button->OnPointerExit();
-        }
-    };
-    trigger.onPointerDown = [self] {
-        if (UIButton* button = self.Get()) {
-            button->OnPointerDown();
-        }
-    };
-    trigger.onPointerUp = [self] {
-        if (UIButton* button = self.Get()) {
-            button->OnPointerUp();
-        }
-    };
+    trigger.onPointerEnter = call(&UIButton::OnPointerEnter);
+    trigger.onPointerExit = call(&UIButton::OnPointerExit);
+    trigger.onPointerDown = call(&UIButton::OnPointerDown);
+    trigger.onPointerUp = call(&UIButton::OnPointerUp);
     trigger.isDisabled = [self] {
         const UIButton* button = self.Get();
         return button == nullptr || button->IsDisabled();
@@ -62,21 +49,13 @@ void UIButton::SetupButton() {
 
 void UIButton::SetIsDisabled(bool disabled) {
     isDisabled = disabled;
-    if (disabled) {
-        if (UIImage* background = image.Get()) {
-            background->SetColor(WithAlpha(inActiveColor, background->GetColor().a));
-        }
-        if (UIText* caption = text.Get()) {
-            caption->SetColor(WithAlpha(inActiveColor, caption->GetColor().a));
-        }
-        return;
+    const glm::vec4 tint = disabled ? inActiveColor : glm::vec4(1.0f);
+    Tint(image, tint);
+    // Greying leaves the icon as it is; enabling whitens it with the rest.
+    if (!disabled) {
+        Tint(icon, tint);
     }
-    for (UIImage* part : Images()) {
-        part->SetColor(WithAlpha(glm::vec4(1.0f), part->GetColor().a));
-    }
-    if (UIText* caption = text.Get()) {
-        caption->SetColor(WithAlpha(glm::vec4(1.0f), caption->GetColor().a));
-    }
+    Tint(text, tint);
 }
 
 void UIButton::OnPointerEnter() {

@@ -51,6 +51,14 @@ class UIButton : public Entity {
     void Remap(const CloneMap& map) override;
 
   protected:
+    // Gives a part present the colour `rgb`, keeping the part's own alpha.
+    template <class Part>
+    static void Tint(const Ref<Part>& part, const glm::vec4& rgb) {
+        if (Part* present = part.Get()) {
+            present->SetColor({rgb.r, rgb.g, rgb.b, present->GetColor().a});
+        }
+    }
+
     bool isDisabled = false;
 
   private:

@@ -8,18 +8,6 @@
 
 namespace pz {
 
-namespace {
-
-// The tint of a part, its own alpha kept.
-template <class Part>
-void Tint(const Ref<Part>& part, const glm::vec4& rgb) {
-    if (Part* present = part.Get()) {
-        present->SetColor({rgb.r, rgb.g, rgb.b, present->GetColor().a});
-    }
-}
-
-}  // namespace
-
 void UIButtonJokerBuilding::Remap(const CloneMap& map) {
     UIButton::Remap(map);
     map(jokerIcon);

@@ -76,13 +76,13 @@ Process UIGameOver::CountUp() {
     }
     float t = 0.0f;
     while (t < 1.0f) {
-        SetPopulationScale(1.0f + (MAX_SCALE_SCORE - 1.0f) * std::clamp(t, 0.0f, 1.0f));
+        SetPopulationScale(1.0f + (MAX_SCALE_SCORE - 1.0f) * t);
         t += GetEngine().DeltaTime() * SCALE_SCORE_UP_SPEED;
         co_await NextFrame{};
     }
     t = 0.0f;
     while (t < 1.0f) {
-        SetPopulationScale(MAX_SCALE_SCORE + (1.0f - MAX_SCALE_SCORE) * std::clamp(t, 0.0f, 1.0f));
+        SetPopulationScale(MAX_SCALE_SCORE + (1.0f - MAX_SCALE_SCORE) * t);
         t += GetEngine().DeltaTime() * SCALE_SCORE_DOWN_SPEED;
         co_await NextFrame{};
     }

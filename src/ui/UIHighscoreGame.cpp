@@ -13,6 +13,16 @@
 
 namespace pz {
 
+namespace {
+
+void PlayWithSoundOn(const Ref<AudioSource>& sound) {
+    if (AudioSource* source = sound.Get(); source != nullptr && GameState::IsSoundEnabled()) {
+        source->Play();
+    }
+}
+
+}  // namespace
+
 void UIHighscoreGame::Remap(const CloneMap& map) {
     UIEntity::Remap(map);
     map(scoreDisplayText);
@@ -127,7 +137,6 @@ Process UIHighscoreGame::OnNewJokerProcess() {
     jokerPointsDisplayValue = 0;
     co_await WaitSeconds{JOKER_HOLD_SECONDS};
     SetGaugeFill(0.0f);
-    jokerPointsDisplayValue = 0;
     if (holdsBoard) {
         sharedGameData->gameAction = GameAction::HighscoreGame;
     }
@@ -135,16 +144,11 @@ Process UIHighscoreGame::OnNewJokerProcess() {
 }
 
 void UIHighscoreGame::PlayJokerSound() {
-    if (AudioSource* sound = jokerSound.Get(); sound != nullptr && GameState::IsSoundEnabled()) {
-        sound->Play();
-    }
+    PlayWithSoundOn(jokerSound);
 }
 
 void UIHighscoreGame::PlayJokerCardSound() {
-    if (AudioSource* sound = jokerCardSound.Get();
-        sound != nullptr && GameState::IsSoundEnabled()) {
-        sound->Play();
-    }
+    PlayWithSoundOn(jokerCardSound);
 }
 
 }  // namespace pz
