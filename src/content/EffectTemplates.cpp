@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -144,6 +145,17 @@ void AddBurst(SceneObject& root, const Burst& burst, int index, const glm::vec3&
     particles.endColor = glm::vec4(burst.fadeTo, 0.0f);
 }
 
+// The sound manager's sources: each on a child of the clip's name.
+constexpr std::array<std::pair<const char*, Ref<AudioSource> AudioManager::*>, 7> kManagerSounds{{
+    {"mouseEnter", &AudioManager::mouseEnter},
+    {"mouseClick", &AudioManager::mouseClick},
+    {"placeBuilding", &AudioManager::placeBuilding},
+    {"mergeBuilding", &AudioManager::mergeBuilding},
+    {"createBuilding", &AudioManager::createBuilding},
+    {"createEnvironment", &AudioManager::createEnvironment},
+    {"firework", &AudioManager::firework},
+}};
+
 }  // namespace
 
 glm::vec3 EffectTemplates::CameraOffset() {
@@ -167,8 +179,11 @@ void EffectTemplates::Register(Engine& engine) {
 
     // The clips are shared: they outlive the bank in every source that holds one.
     auto bank = std::make_shared<SoundBank>(engine.GetConsole());
-    bank->SynthesiseAhead({"mouseEnter", "mouseClick", "placeBuilding", "mergeBuilding",
-                           "createBuilding", "createEnvironment", "firework"});
+    std::vector<std::string> clips;
+    for (const auto& sound : kManagerSounds) {
+        clips.emplace_back(sound.first);
+    }
+    bank->SynthesiseAhead(std::move(clips));
     templates.Register("AudioManager", [&engine, bank](SceneObject& root) {
         auto& manager = root.AddComponent<AudioManager>();
         manager.listeningEvents = GameEvents::List(
@@ -176,20 +191,11 @@ void EffectTemplates::Register(Engine& engine) {
             {"OnEnterButton", "OnClickContinue", "OnClickNewGame", "OnClickHighscores",
              "OnClickSound", "OnClickBackToMenu", "OnClickSubmitCity", "OnBuildingPlaced",
              "OnBuildingCreated", "OnBuildingMerged", "OnFireworkCreated", "OnCreateEnvironment"});
-        const std::array<std::pair<const char*, Ref<AudioSource>*>, 7> sources{{
-            {"mouseEnter", &manager.mouseEnter},
-            {"mouseClick", &manager.mouseClick},
-            {"placeBuilding", &manager.placeBuilding},
-            {"mergeBuilding", &manager.mergeBuilding},
-            {"createBuilding", &manager.createBuilding},
-            {"createEnvironment", &manager.createEnvironment},
-            {"firework", &manager.firework},
-        }};
-        for (const auto& [name, field] : sources) {
+        for (const auto& [name, field] : kManagerSounds) {
             SceneObject& holder = AddChild(root, name, glm::vec3(0.0f));
             auto& source = holder.AddComponent<AudioSource>();
             source.clip = bank->Get(name);
-            *field = &source;
+            manager.*field = &source;
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "content/Models.h"
 
@@ -9,7 +10,7 @@ namespace pz {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kBoardSize = 5;
 // The area searched for cells, wider than the sea in every direction.
 constexpr int kScanMin = -10;

@@ -398,20 +398,29 @@ constexpr std::array<Recipe, 9> kRecipes{{
     {"jokerCard", JokerCard},
 }};
 
+// The recipe of that name, or null.
+const Recipe* FindRecipe(std::string_view name) {
+    const auto recipe = std::find_if(kRecipes.begin(), kRecipes.end(),
+                                     [name](const Recipe& r) { return r.name == name; });
+    return recipe != kRecipes.end() ? &*recipe : nullptr;
+}
+
 }  // namespace
 
 SoundBank::SoundBank(Console& console) : console_(console) {}
 
-void SoundBank::SynthesiseAhead(std::vector<std::string> names) {
+void SoundBank::CollectAhead() {
     if (ahead_.valid()) {
         clips_.merge(ahead_.get());
     }
+}
+
+void SoundBank::SynthesiseAhead(std::vector<std::string> names) {
+    CollectAhead();
     auto make = [names = std::move(names)] {
         Clips made;
         for (const std::string& name : names) {
-            const auto recipe = std::find_if(kRecipes.begin(), kRecipes.end(),
-                                             [&name](const Recipe& r) { return r.name == name; });
-            if (recipe != kRecipes.end()) {
+            if (const Recipe* recipe = FindRecipe(name)) {
                 made.emplace(name, std::make_shared<const AudioClip>(recipe->make()));
             }
         }
@@ -425,15 +434,12 @@ void SoundBank::SynthesiseAhead(std::vector<std::string> names) {
 }
 
 std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
-    if (ahead_.valid()) {
-        clips_.merge(ahead_.get());
-    }
+    CollectAhead();
     if (const auto it = clips_.find(name); it != clips_.end()) {
         return it->second;
     }
-    const auto recipe = std::find_if(kRecipes.begin(), kRecipes.end(),
-                                     [name](const Recipe& r) { return r.name == name; });
-    if (recipe == kRecipes.end()) {
+    const Recipe* recipe = FindRecipe(name);
+    if (recipe == nullptr) {
         console_.Error("SoundBank: there is no sound named '" + std::string(name) + "'");
         return nullptr;
     }

@@ -37,6 +37,9 @@ class SoundBank {
     static const std::vector<std::string>& Names();
 
   private:
+    // Takes over what the thread of SynthesiseAhead made, waiting for it.
+    void CollectAhead();
+
     Console& console_;
     using Clips = std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>;
     Clips clips_;

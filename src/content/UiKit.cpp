@@ -30,6 +30,14 @@ glm::vec4 EdgeColor(ButtonStyle style) {
     return UiKit::Palette::kEdgeQuiet;
 }
 
+// Gives `object` the rectangle that puts it at `place` in its parent.
+void AddPlacedRect(SceneObject& object, const Place& place) {
+    RectTransform& rect = object.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = place.anchor;
+    rect.anchoredPosition = place.offset;
+    rect.sizeDelta = place.size;
+}
+
 }  // namespace
 
 UiKit::UiKit(Engine& engine) : engine_(&engine) {}
@@ -54,10 +62,7 @@ void UiKit::ScreenRoot(SceneObject& root, int sortOrder) const {
 
 SceneObject& UiKit::Element(SceneObject& parent, std::string name, const Place& place) const {
     SceneObject& object = parent.GetScene().CreateObject(std::move(name), &parent);
-    RectTransform& rect = object.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = place.anchor;
-    rect.anchoredPosition = place.offset;
-    rect.sizeDelta = place.size;
+    AddPlacedRect(object, place);
     return object;
 }
 
@@ -127,10 +132,7 @@ void UiKit::BuildButton(UIButton& button, const Place& place, std::string captio
                         std::initializer_list<std::string_view> clickEvents, ButtonStyle style,
                         float fontSize) const {
     SceneObject& root = button.GetSceneObject();
-    RectTransform& rect = root.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = place.anchor;
-    rect.anchoredPosition = place.offset;
-    rect.sizeDelta = place.size;
+    AddPlacedRect(root, place);
 
     Place under{{0.5f, 0.5f}, {0.0f, -kEdgeDepth}, place.size};
     Image(Element(root, "Edge", under), SpriteShape::RoundedRect, EdgeColor(style), kButtonRadius);

@@ -29,27 +29,25 @@ Process PostProcessing::ShowVignette() {
     co_await ShowVignetteProcess();
 }
 
-// Each fade counts on its own copy of the intensity, not on what the volume
-// holds, so its last moving step may overshoot before the bound is written.
 Process PostProcessing::ShowVignetteProcess() {
-    float intensity = Vignette().vignetteIntensity;
-    while (intensity < VIGNETTE_MAX) {
-        intensity += VIGNETTE_FADE_SPEED * GetEngine().DeltaTime();
-        Vignette().vignetteIntensity = intensity;
-        co_await NextFrame{};
-    }
-    Vignette().vignetteIntensity = VIGNETTE_MAX;
-    co_await NextFrame{};
+    return Fade(VIGNETTE_MAX, true);
 }
 
 Process PostProcessing::HideVignetteProcess() {
+    return Fade(VIGNETTE_MIN, false);
+}
+
+// Each fade counts on its own copy of the intensity, not on what the volume
+// holds, so its last moving step may overshoot before the bound is written.
+Process PostProcessing::Fade(float bound, bool up) {
+    const float speed = up ? VIGNETTE_FADE_SPEED : -VIGNETTE_FADE_SPEED;
     float intensity = Vignette().vignetteIntensity;
-    while (intensity > VIGNETTE_MIN) {
-        intensity -= VIGNETTE_FADE_SPEED * GetEngine().DeltaTime();
+    while (up ? intensity < bound : intensity > bound) {
+        intensity += speed * GetEngine().DeltaTime();
         Vignette().vignetteIntensity = intensity;
         co_await NextFrame{};
     }
-    Vignette().vignetteIntensity = VIGNETTE_MIN;
+    Vignette().vignetteIntensity = bound;
     co_await NextFrame{};
 }
 

@@ -32,6 +32,8 @@ class PostProcessing : public Entity {
 
   private:
     Process ShowVignetteProcess();
+    // Steps the intensity up (or down) to `bound`; from past it, straight there.
+    Process Fade(float bound, bool up);
     PostProcessVolume& Vignette() const;
 };
 

@@ -11,7 +11,7 @@
 
 #include "content/Models.h"
 #include "platform/ImageIo.h"
-#include "support/GlTestStudio.h"
+#include "support/GlStudioSuite.h"
 
 namespace pz {
 namespace {
@@ -19,7 +19,9 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-glm::mat4 At(const glm::vec3& position) { return glm::translate(glm::mat4(1.0f), position); }
+glm::mat4 At(const glm::vec3& position) {
+    return glm::translate(glm::mat4(1.0f), position);
+}
 glm::mat4 At(int x, float y, int z) {
     return At({static_cast<float>(x), y, static_cast<float>(z)});
 }
@@ -43,10 +45,9 @@ glm::ivec2 Project(const RenderFrame& frame, const glm::vec3& world) {
 }
 
 glm::vec3 PixelAt(const Image& image, glm::ivec2 p) {
-    const std::size_t i =
-        (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(image.width) +
-         static_cast<std::size_t>(p.x)) *
-        4;
+    const std::size_t i = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(image.width) +
+                           static_cast<std::size_t>(p.x)) *
+                          4;
     return glm::vec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]) / 255.0f;
 }
 
@@ -54,17 +55,8 @@ std::shared_ptr<const MeshData> CheckerTile(int x, int z) {
     return (x + z) % 2 == 0 ? models::Tile() : models::TileAlternate();
 }
 
-class GuiModelsPreview : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        studio_ = test::GlTestStudio::Open(kWidth, kHeight, setupError_);
-    }
-    static void TearDownTestSuite() { studio_.reset(); }
-
-    void SetUp() override { ASSERT_TRUE(studio_) << "no renderer: " << setupError_; }
-
-    static Image Render(const RenderFrame& frame) { return studio_->Render(frame); }
-
+class GuiModelsPreview : public test::GlStudioSuite<kWidth, kHeight> {
+  protected:
     static RenderFrame NewFrame() {
         RenderFrame frame;
         frame.width = kWidth;
@@ -77,21 +69,21 @@ protected:
         std::string error;
         ASSERT_TRUE(SavePng(path, image, &error)) << path << ": " << error;
     }
-
-    static inline std::string setupError_;
-    static inline std::unique_ptr<test::GlTestStudio> studio_;
 };
 
 // Where type `t` stands in the pictures of the ladder: a diagonal of tiles
 // touching at their corners, which the isometric camera shows as a level row.
-glm::vec3 RowPosition(int t) { return {static_cast<float>(t), 0.0f, -static_cast<float>(t)}; }
+glm::vec3 RowPosition(int t) {
+    return {static_cast<float>(t), 0.0f, -static_cast<float>(t)};
+}
 
 // The whole ladder side by side, each type on its own tile.
 TEST_F(GuiModelsPreview, AllBuildingsInARow) {
     RenderFrame frame = NewFrame();
-    SetIsometricCamera(frame, RowPosition(0) + 0.5f * (RowPosition(7) - RowPosition(0)) +
-                                  glm::vec3(0.0f, 0.8f, 0.0f),
-                       3.2f);
+    SetIsometricCamera(
+        frame,
+        RowPosition(0) + 0.5f * (RowPosition(7) - RowPosition(0)) + glm::vec3(0.0f, 0.8f, 0.0f),
+        3.2f);
     for (int t = 0; t < models::kBuildingTypes; ++t) {
         frame.meshes.push_back(
             {CheckerTile(t, 0), At(RowPosition(t) - glm::vec3(0.0f, models::kTileTop, 0.0f))});

@@ -21,10 +21,7 @@ namespace pz::test {
 // game controller (which would create its own effects).
 inline void BuildEffectsScene(Engine& engine) {
     StartScene::RegisterContent(engine, std::string("en"));
-    auto& manager =
-        engine.GetScene().CreateObject("GameEventManager").AddComponent<GameEventManager>();
-    // The one event the effects raise by field.
-    manager.OnFireworkCreated = GameEvents::Get(engine.GetAssets(), "OnFireworkCreated");
+    StartScene::BuildEventManager(engine);
 }
 
 // Stands in for the game controller: the entity the effects hang under.

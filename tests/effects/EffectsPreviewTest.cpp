@@ -22,7 +22,7 @@
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"
 #include "platform/SceneRenderer.h"
-#include "support/GlTestStudio.h"
+#include "support/GlStudioSuite.h"
 #include "support/SampleBoard.h"
 #include "support/TestEngine.h"
 
@@ -43,15 +43,10 @@ bool OnScreen(const glm::vec3& screen) {
     return screen.x >= 0.0f && screen.y >= 0.0f && screen.x < kWidth && screen.y < kHeight;
 }
 
-class GuiEffectsPreview : public ::testing::Test {
+class GuiEffectsPreview : public test::GlStudioSuite<kWidth, kHeight> {
   protected:
-    static void SetUpTestSuite() {
-        studio_ = test::GlTestStudio::Open(kWidth, kHeight, setupError_);
-    }
-    static void TearDownTestSuite() { studio_.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(studio_) << "no renderer: " << setupError_;
+        ASSERT_TRUE(HasStudio());
         Logger::SetConsole(&t.console);
         test::BuildEffectsScene(t.engine);
         host = &t.GetScene().CreateObject("Game").AddComponent<test::EffectsHost>();
@@ -68,7 +63,7 @@ class GuiEffectsPreview : public ::testing::Test {
 
     void AddBoard() { test::AddSampleBoard(t.GetScene()); }
 
-    Image Render() { return studio_->Render(SceneRenderer::Build(t.engine)); }
+    Image Render() { return Studio().Render(SceneRenderer::Build(t.engine)); }
 
     static void Save(const Image& image, const std::string& path) {
         std::string error;
@@ -78,9 +73,6 @@ class GuiEffectsPreview : public ::testing::Test {
     glm::vec3 Screen(const glm::vec3& world) const {
         return camera->WorldToScreenPoint(world, kWidth, kHeight);
     }
-
-    static inline std::string setupError_;
-    static inline std::unique_ptr<test::GlTestStudio> studio_;
 
     test::TestEngine t{[] {
         EngineOptions options = test::TestEngine::DefaultOptions();

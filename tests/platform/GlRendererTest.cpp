@@ -15,7 +15,7 @@
 #include "platform/Console.h"
 #include "platform/Font.h"
 #include "platform/ImageIo.h"
-#include "support/GlTestStudio.h"
+#include "support/GlStudioSuite.h"
 #include "support/SampleFrame.h"
 
 namespace pz {
@@ -115,29 +115,19 @@ PixelDifference Difference(const Image& a, const Image& b) {
 }
 
 // One window, font and renderer for every test of the suite.
-class GuiRenderer : public ::testing::Test {
+class GuiRenderer : public test::GlStudioSuite<kWidth, kHeight> {
   protected:
-    static void SetUpTestSuite() {
-        studio_ = test::GlTestStudio::Open(kWidth, kHeight, setupError_);
-    }
-    static void TearDownTestSuite() { studio_.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(studio_) << "no renderer: " << setupError_;
-        studio_->GetConsole().ClearCaptured();
+        ASSERT_TRUE(HasStudio());
+        Studio().GetConsole().ClearCaptured();
     }
-
-    static Image Render(const RenderFrame& frame) { return studio_->Render(frame); }
 
     static std::size_t WarningCount() {
-        const std::vector<Console::Line>& lines = studio_->GetConsole().Captured();
+        const std::vector<Console::Line>& lines = Studio().GetConsole().Captured();
         return static_cast<std::size_t>(std::count_if(
             lines.begin(), lines.end(),
             [](const Console::Line& line) { return line.channel == ConsoleChannel::Warning; }));
     }
-
-    static inline std::string setupError_;
-    static inline std::unique_ptr<test::GlTestStudio> studio_;
 };
 
 TEST_F(GuiRenderer, SampleFrameShowsLitBoxesTextAndVignette) {
@@ -318,7 +308,7 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
         }
         return frame;
     };
-    FreshRenderer fresh(studio_->GetConsole());
+    FreshRenderer fresh(Studio().GetConsole());
     auto drawnAnew = [&](const RenderFrame& frame) { return fresh.Draw(frame); };
     // Particles over a kept world are drawn single-sampled, so the outline
     // where a box hides the large puff is not smoothed as it is in a frame
@@ -336,7 +326,7 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
             EXPECT_EQ(difference.worst, 0) << step;
         }
     };
-    GlRenderer& renderer = studio_->GetRenderer();
+    GlRenderer& renderer = Studio().GetRenderer();
     // The first frame of a world draws it; the second, the same, keeps it.
     Render(still);
     EXPECT_FALSE(renderer.ReusedWorld());
@@ -393,10 +383,10 @@ TEST_F(GuiRenderer, AKeptInterfaceLooksLikeOneDrawnAnew) {
     frame.ui.push_back(over);
     UiDraw edge = UiShape(SpriteShape::Disc, {1230, -30}, {90, 90});
     frame.ui.push_back(edge);
-    FreshRenderer fresh(studio_->GetConsole());
+    FreshRenderer fresh(Studio().GetConsole());
     auto drawnAnew = [&](const RenderFrame& f) { return fresh.Draw(f); };
     auto worstDifference = [](const Image& a, const Image& b) { return Difference(a, b).worst; };
-    GlRenderer& renderer = studio_->GetRenderer();
+    GlRenderer& renderer = Studio().GetRenderer();
     Render(frame);
     EXPECT_FALSE(renderer.ReusedInterface());
     const Image intoItsLayer = Render(frame);
@@ -592,7 +582,7 @@ TEST_F(GuiRenderer, ImagesShowUprightAndADeadImageIsNeverReused) {
     EXPECT_GT(At(shot, 270, 130).g, 0.9f);
     EXPECT_GT(At(shot, 130, 270).b, 0.9f);
     EXPECT_GT(Luminance(At(shot, 270, 270)), 0.9f);
-    EXPECT_EQ(studio_->GetRenderer().CachedImageCount(), 1u);
+    EXPECT_EQ(Studio().GetRenderer().CachedImageCount(), 1u);
 
     // A replacement picture, possibly at the same address, must be uploaded anew.
     image.reset();
@@ -611,7 +601,7 @@ TEST_F(GuiRenderer, ImagesShowUprightAndADeadImageIsNeverReused) {
     frame.ui.clear();
     yellow.reset();
     Render(frame);
-    EXPECT_EQ(studio_->GetRenderer().CachedImageCount(), 0u);
+    EXPECT_EQ(Studio().GetRenderer().CachedImageCount(), 0u);
 }
 
 TEST_F(GuiRenderer, MeshUploadsFollowTheirMeshes) {
@@ -624,7 +614,7 @@ TEST_F(GuiRenderer, MeshUploadsFollowTheirMeshes) {
     frame.meshes.push_back({mesh, glm::mat4(1.0f), glm::vec4(1.0f)});
     Image shot = Render(frame);
     EXPECT_GT(At(shot, kWidth / 2, kHeight / 2).r, 0.5f);
-    EXPECT_EQ(studio_->GetRenderer().CachedMeshCount(), 1u);
+    EXPECT_EQ(Studio().GetRenderer().CachedMeshCount(), 1u);
 
     frame.meshes.clear();
     mesh = test::MakeBox({0.0f, 1.0f, 0.0f, 1.0f});
@@ -633,12 +623,12 @@ TEST_F(GuiRenderer, MeshUploadsFollowTheirMeshes) {
     const glm::vec3 c = At(shot, kWidth / 2, kHeight / 2);
     EXPECT_GT(c.g, 0.5f);
     EXPECT_LT(c.r, 0.1f);
-    EXPECT_EQ(studio_->GetRenderer().CachedMeshCount(), 1u) << "the dead mesh's upload was kept";
+    EXPECT_EQ(Studio().GetRenderer().CachedMeshCount(), 1u) << "the dead mesh's upload was kept";
 
     frame.meshes.clear();
     mesh.reset();
     Render(frame);
-    EXPECT_EQ(studio_->GetRenderer().CachedMeshCount(), 0u);
+    EXPECT_EQ(Studio().GetRenderer().CachedMeshCount(), 0u);
 }
 
 TEST_F(GuiRenderer, BrokenMeshesAndImagesAreSkippedWithAWarning) {
@@ -670,7 +660,7 @@ TEST_F(GuiRenderer, TextAlignsInsideItsRectangleAsMeasured) {
     const glm::vec2 topLeft{200.0f, 300.0f};
     const glm::vec2 size{600.0f, 80.0f};
     const float pixelHeight = 36.0f;
-    const glm::vec2 measured = studio_->GetFont().Measure("Merge", pixelHeight, false);
+    const glm::vec2 measured = Studio().GetFont().Measure("Merge", pixelHeight, false);
     for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
         SCOPED_TRACE(static_cast<int>(align));
         RenderFrame frame = BlackFrame();

@@ -14,7 +14,7 @@
 #include "platform/SceneRenderer.h"
 #include "platform/Templates.h"
 #include "platform/UiSystem.h"
-#include "support/GlTestStudio.h"
+#include "support/GlStudioSuite.h"
 #include "support/SampleBoard.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
@@ -36,13 +36,10 @@ glm::vec3 PixelAt(const Image& image, glm::vec2 point) {
     return glm::vec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]) / 255.0f;
 }
 
-class GuiScreensPreview : public ::testing::Test {
+class GuiScreensPreview : public GlStudioSuite<kWidth, kHeight> {
   protected:
-    static void SetUpTestSuite() { studio_ = GlTestStudio::Open(kWidth, kHeight, setupError_); }
-    static void TearDownTestSuite() { studio_.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(studio_) << "no renderer: " << setupError_;
+        ASSERT_TRUE(HasStudio());
         f.t.GetScene().Instantiate(f.t.engine.GetTemplates().Get("IsometricCamera"), nullptr,
                                    false);
     }
@@ -52,7 +49,7 @@ class GuiScreensPreview : public ::testing::Test {
     Image Render(const std::string& name) {
         RenderFrame frame = SceneRenderer::Build(f.t.engine);
         frame.ui = f.t.engine.GetUi().BuildDrawList(f.t.engine);
-        Image image = studio_->Render(frame);
+        Image image = Studio().Render(frame);
         std::string error;
         EXPECT_TRUE(SavePng("/tmp/plazora-screen-" + name + ".png", image, &error)) << error;
         return image;
@@ -60,9 +57,6 @@ class GuiScreensPreview : public ::testing::Test {
     glm::vec2 Middle(const std::string& element) {
         return f.Find(element)->GetComponent<RectTransform>()->ScreenRect().Center();
     }
-
-    static inline std::string setupError_;
-    static inline std::unique_ptr<GlTestStudio> studio_;
 
     UiFixture f;
 };
