@@ -113,11 +113,15 @@ void Game::InitEntities() {
 // ---- Handlers --------------------------------------------------------------
 
 void Game::OnNewGame() {
-    if (!IsBusy()) StartProcess(LoadGameProcess(true));
+    if (!IsBusy()) {
+        StartProcess(LoadGameProcess(true));
+    }
 }
 
 void Game::OnContinueGame() {
-    if (!IsBusy()) StartProcess(LoadGameProcess(false));
+    if (!IsBusy()) {
+        StartProcess(LoadGameProcess(false));
+    }
 }
 
 void Game::OnPauseGame() {
@@ -131,45 +135,63 @@ void Game::OnPauseGame() {
     }
 }
 
-void Game::OnGameOver() { StartProcess(GameOverProcess()); }
+void Game::OnGameOver() {
+    StartProcess(GameOverProcess());
+}
 
 // A joker replaces the head of the queue: only while the board is built
 // and waits for its next building, not while a turn or the restore still
 // moves the queue.
 void Game::OnJokerMenu() {
-    if (!IsBusy() && IsBoardIdle()) StartProcess(ShowJokerMenuProcess());
+    if (!IsBusy() && IsBoardIdle()) {
+        StartProcess(ShowJokerMenuProcess());
+    }
 }
 
 void Game::OnJokerMenuCancel() {
-    if (!IsBusy()) StartProcess(HideJokerMenuProcess());
+    if (!IsBusy()) {
+        StartProcess(HideJokerMenuProcess());
+    }
 }
 
 void Game::OnPlaceJokerBuilding() {
-    if (!IsBusy()) StartProcess(HideJokerMenuProcess());
+    if (!IsBusy()) {
+        StartProcess(HideJokerMenuProcess());
+    }
 }
 
 void Game::OnTutorial() {
-    if (!IsBusy()) StartProcess(TutorialProcess());
+    if (!IsBusy()) {
+        StartProcess(TutorialProcess());
+    }
 }
 
 void Game::OnTutorialClose() {
-    if (!IsBusy()) StartProcess(TutorialHideProcess());
+    if (!IsBusy()) {
+        StartProcess(TutorialHideProcess());
+    }
 }
 
 void Game::OnTutorialHintYes() {
-    if (IsBusy()) return;
+    if (IsBusy()) {
+        return;
+    }
     StartProcess(TutorialHintYesProcess());
     GameState::SetHasSeenTutorialHint();
 }
 
 void Game::OnTutorialHintNo() {
-    if (IsBusy()) return;
+    if (IsBusy()) {
+        return;
+    }
     StartProcess(TutorialHintNoProcess());
     GameState::SetHasSeenTutorialHint();
 }
 
 void Game::OnHighscoreGameFinished() {
-    if (!IsBusy()) StartProcess(OnHighscoreGameFinishedProcess());
+    if (!IsBusy()) {
+        StartProcess(OnHighscoreGameFinishedProcess());
+    }
 }
 
 // ---- Processes -------------------------------------------------------------
@@ -220,46 +242,37 @@ Process Game::GameOverProcess() {
     SetAction(GameAction::GameOver);
 }
 
-Process Game::ShowJokerMenuProcess() {
+// From one screen straight to another, through Busy.
+template <class From, class To>
+Process Game::SwitchScreenProcess(GameAction then) {
     SetAction(GameAction::Busy);
-    co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
-    co_await ShowScreen<UIJokerMenu>(ui.Get(), 0.0f);
-    SetAction(GameAction::JokerMenu);
+    co_await HideScreen<From>(ui.Get(), 0.0f);
+    co_await ShowScreen<To>(ui.Get(), 0.0f);
+    SetAction(then);
+}
+
+Process Game::ShowJokerMenuProcess() {
+    return SwitchScreenProcess<UIHighscoreGame, UIJokerMenu>(GameAction::JokerMenu);
 }
 
 Process Game::HideJokerMenuProcess() {
-    SetAction(GameAction::Busy);
-    co_await HideScreen<UIJokerMenu>(ui.Get(), 0.0f);
-    co_await ShowScreen<UIHighscoreGame>(ui.Get(), 0.0f);
-    SetAction(GameAction::HighscoreGame);
+    return SwitchScreenProcess<UIJokerMenu, UIHighscoreGame>(GameAction::HighscoreGame);
 }
 
 Process Game::TutorialProcess() {
-    SetAction(GameAction::Busy);
-    co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
-    co_await ShowScreen<UITutorial>(ui.Get(), 0.0f);
-    SetAction(GameAction::Tutorial);
+    return SwitchScreenProcess<UIHighscoreGame, UITutorial>(GameAction::Tutorial);
 }
 
 Process Game::TutorialHideProcess() {
-    SetAction(GameAction::Busy);
-    co_await HideScreen<UITutorial>(ui.Get(), 0.0f);
-    co_await ShowScreen<UIHighscoreGame>(ui.Get(), 0.0f);
-    SetAction(GameAction::HighscoreGame);
+    return SwitchScreenProcess<UITutorial, UIHighscoreGame>(GameAction::HighscoreGame);
 }
 
 Process Game::TutorialHintYesProcess() {
-    SetAction(GameAction::Busy);
-    co_await HideScreen<UITutorialHint>(ui.Get(), 0.0f);
-    co_await ShowScreen<UITutorial>(ui.Get(), 0.0f);
-    SetAction(GameAction::Tutorial);
+    return SwitchScreenProcess<UITutorialHint, UITutorial>(GameAction::Tutorial);
 }
 
 Process Game::TutorialHintNoProcess() {
-    SetAction(GameAction::Busy);
-    co_await HideScreen<UITutorialHint>(ui.Get(), 0.0f);
-    co_await ShowScreen<UIHighscoreGame>(ui.Get(), 0.0f);
-    SetAction(GameAction::HighscoreGame);
+    return SwitchScreenProcess<UITutorialHint, UIHighscoreGame>(GameAction::HighscoreGame);
 }
 
 Process Game::OnHighscoreGameFinishedProcess() {

@@ -21,7 +21,7 @@ class UI;
 class Game : public Entity {
     PZ_ENTITY(Game)
 
-public:
+  public:
     Ref<SceneObject> fogTemplate;  // set in the scene
     Ref<IsometricCamera> isometricCamera;
     Ref<PostProcessing> postProcessing;
@@ -33,7 +33,7 @@ public:
 
     void Remap(const CloneMap& map) override;
 
-protected:
+  protected:
     const HandlerTable& Handlers() const override;
     void Awake() override;
     void Start() override;
@@ -51,7 +51,7 @@ protected:
     void OnTutorialHintNo();
     void OnHighscoreGameFinished();
 
-private:
+  private:
     bool IsBusy() const;
     bool IsBoardIdle() const;
     void SetAction(GameAction action);
@@ -67,6 +67,8 @@ private:
     Process TutorialHideProcess();
     Process TutorialHintYesProcess();
     Process TutorialHintNoProcess();
+    template <class From, class To>
+    Process SwitchScreenProcess(GameAction then);
     Process OnHighscoreGameFinishedProcess();
 };
 

@@ -1,5 +1,6 @@
 #include "flow/QuickStart.h"
 
+#include "content/GameEvents.h"
 #include "core/GameEventManager.h"
 #include "core/SharedGameData.h"
 #include "platform/Engine.h"
@@ -17,11 +18,7 @@ void QuickStart::Update() {
         return;
     }
     done_ = true;
-    if (SceneObject* managerObject = engine.GetScene().Find("GameEventManager")) {
-        if (auto* manager = managerObject->GetComponent<GameEventManager>()) {
-            GameEventManager::Raise(manager->OnNewGame);
-        }
-    }
+    GameEventManager::Raise(GameEvents::Get(engine.GetAssets(), "OnNewGame"));
     engine.GetScene().Destroy(GetSceneObject());
 }
 

@@ -9,10 +9,10 @@ namespace pz {
 class QuickStart : public Component {
     PZ_COMPONENT(QuickStart)
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     bool done_ = false;
 };
 

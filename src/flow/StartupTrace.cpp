@@ -16,10 +16,8 @@ bool TraceRequested() {
 
 }  // namespace
 
-StartupTrace::StartupTrace(std::ostream& out) : StartupTrace(out, TraceRequested(), Clock::now()) {}
-
-StartupTrace::StartupTrace(std::ostream& out, bool enabled, Clock::time_point start)
-    : out_(out), enabled_(enabled), start_(start) {}
+StartupTrace::StartupTrace(std::ostream& out)
+    : out_(out), enabled_(TraceRequested()), start_(Clock::now()) {}
 
 void StartupTrace::FramePresented() {
     if (!enabled_ || reported_) {
@@ -27,9 +25,8 @@ void StartupTrace::FramePresented() {
     }
     reported_ = true;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
-    const double wall = std::chrono::duration<double>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     char line[160];
     std::snprintf(line, sizeof line,
                   "plazora: first frame presented %.1f ms after start (wall clock %.6f s)\n", ms,

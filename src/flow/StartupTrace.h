@@ -13,18 +13,16 @@ namespace pz {
 // thing. The wall-clock time lets a caller add what came before (loading
 // the program), measured from its own clock.
 class StartupTrace {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // Reads the environment.
     explicit StartupTrace(std::ostream& out);
-    StartupTrace(std::ostream& out, bool enabled, Clock::time_point start);
 
-    bool Enabled() const { return enabled_; }
     // Call after each presented frame; prints on the first call only.
     void FramePresented();
 
-private:
+  private:
     std::ostream& out_;
     bool enabled_;
     bool reported_ = false;

@@ -7,27 +7,46 @@
 #include "core/GameEvent.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
+#include "platform/Camera.h"
 #include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/RectTransform.h"
+#include "platform/SceneObject.h"
+#include "platform/UIText.h"
 #include "ui/UI.h"
 #include "ui/UIButton.h"
 #include "ui/UIEntity.h"
-#include "platform/RectTransform.h"
-#include "platform/UIText.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
 
 namespace pz {
 
 namespace {
 
-Grid* FindGrid(const Scene& scene) {
+template <class T>
+T* FindInScene(const Scene& scene) {
     for (const auto& root : scene.Roots()) {
-        if (Grid* grid = root->GetComponentInChildren<Grid>()) {
-            return grid;
+        if (T* found = root->GetComponentInChildren<T>()) {
+            return found;
         }
     }
     return nullptr;
+}
+
+// Calls `visit` on `object` and on everything active below it, depth first;
+// nothing when `object` itself is inactive.
+template <class Visit>
+void ForEachActive(const SceneObject& object, const Visit& visit) {
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    visit(object);
+    for (const auto& child : object.Children()) {
+        ForEachActive(*child, visit);
+    }
+}
+
+// A window coordinate as the dump gives it: to a tenth of a pixel.
+double Tenths(double value) {
+    return std::round(value * 10.0) / 10.0;
 }
 
 nlohmann::json BoardJson(Engine& engine, const Grid& grid) {
@@ -43,7 +62,7 @@ nlohmann::json BoardJson(Engine& engine, const Grid& grid) {
             glm::vec3 top = tile->GetTransform().WorldPosition();
             top.y = 0.0f;
             const glm::vec3 screen = camera->WorldToScreenPoint(top);
-            points.push_back({std::round(screen.x * 10.0) / 10.0, std::round(screen.y * 10.0) / 10.0});
+            points.push_back({Tenths(screen.x), Tenths(screen.y)});
         }
     }
     board["tiles"] = types;
@@ -58,63 +77,40 @@ nlohmann::json BoardJson(Engine& engine, const Grid& grid) {
     return board;
 }
 
-template <class T>
-T* FindInScene(const Scene& scene) {
-    for (const auto& root : scene.Roots()) {
-        if (T* found = root->GetComponentInChildren<T>()) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-void CollectTexts(const SceneObject& object, nlohmann::json& out) {
-    if (!object.ActiveInHierarchy()) {
-        return;
-    }
-    if (const UIText* text = object.GetComponent<UIText>(); text && text->IsEnabled() && !text->text.empty()) {
-        out.push_back(text->text);
-    }
-    for (const auto& child : object.Children()) {
-        CollectTexts(*child, out);
-    }
-}
-
-void CollectButtonDetails(const SceneObject& object, nlohmann::json& out) {
-    if (!object.ActiveInHierarchy()) {
-        return;
-    }
-    const UIButton* button = object.GetComponent<UIButton>();
-    const RectTransform* rect = object.GetComponent<RectTransform>();
-    if (button != nullptr && rect != nullptr) {
-        nlohmann::json events = nlohmann::json::array();
-        for (const GameEvent* event : button->clickEvents) {
-            if (event != nullptr) events.push_back(event->Name());
-        }
-        const glm::vec2 centre = rect->ScreenRect().Center();
-        out.push_back({{"name", object.Name()},
-                       {"enabled", !button->IsDisabled()},
-                       {"events", events},
-                       {"x", std::round(centre.x * 10.0) / 10.0},
-                       {"y", std::round(centre.y * 10.0) / 10.0}});
-    }
-    for (const auto& child : object.Children()) {
-        CollectButtonDetails(*child, out);
-    }
-}
-
 // Each listed screen with its buttons and the texts it shows.
 nlohmann::json ScreenDetailsJson(const UI& ui) {
     nlohmann::json screens = nlohmann::json::array();
     for (const UI::ListedScreen& listed : ui.ActiveUIEntities()) {
-        if (const UIEntity* screen = listed.screen.Get()) {
-            nlohmann::json buttons = nlohmann::json::array();
-            nlohmann::json texts = nlohmann::json::array();
-            CollectButtonDetails(screen->GetSceneObject(), buttons);
-            CollectTexts(screen->GetSceneObject(), texts);
-            screens.push_back(
-                {{"name", screen->GetSceneObject().Name()}, {"buttons", buttons}, {"texts", texts}});
+        const UIEntity* screen = listed.screen.Get();
+        if (screen == nullptr) {
+            continue;
         }
+        nlohmann::json buttons = nlohmann::json::array();
+        nlohmann::json texts = nlohmann::json::array();
+        ForEachActive(screen->GetSceneObject(), [&](const SceneObject& object) {
+            const UIButton* button = object.GetComponent<UIButton>();
+            const RectTransform* rect = object.GetComponent<RectTransform>();
+            if (button != nullptr && rect != nullptr) {
+                nlohmann::json events = nlohmann::json::array();
+                for (const GameEvent* event : button->clickEvents) {
+                    if (event != nullptr) {
+                        events.push_back(event->Name());
+                    }
+                }
+                const glm::vec2 centre = rect->ScreenRect().Center();
+                buttons.push_back({{"name", object.Name()},
+                                   {"enabled", !button->IsDisabled()},
+                                   {"events", events},
+                                   {"x", Tenths(centre.x)},
+                                   {"y", Tenths(centre.y)}});
+            }
+            if (const UIText* text = object.GetComponent<UIText>();
+                text && text->IsEnabled() && !text->text.empty()) {
+                texts.push_back(text->text);
+            }
+        });
+        screens.push_back(
+            {{"name", screen->GetSceneObject().Name()}, {"buttons", buttons}, {"texts", texts}});
     }
     return screens;
 }
@@ -144,23 +140,21 @@ bool TakesInput(const SceneObject& object) {
 }
 
 // The buttons of the shown screens, with the window point a click should go to.
-void CollectButtons(const SceneObject& object, nlohmann::json& out) {
-    if (!object.ActiveInHierarchy()) {
-        return;
-    }
-    if (const UIButton* button = object.GetComponent<UIButton>()) {
-        if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+nlohmann::json ButtonsJson(const UI& ui) {
+    nlohmann::json buttons = nlohmann::json::array();
+    ForEachActive(ui.GetSceneObject(), [&](const SceneObject& object) {
+        const UIButton* button = object.GetComponent<UIButton>();
+        const RectTransform* rect = object.GetComponent<RectTransform>();
+        if (button != nullptr && rect != nullptr) {
             const glm::vec2 centre = rect->ScreenRect().Center();
-            out.push_back({{"name", object.Name()},
-                           {"x", std::round(centre.x * 10.0) / 10.0},
-                           {"y", std::round(centre.y * 10.0) / 10.0},
-                           {"disabled", button->IsDisabled()},
-                           {"interactable", TakesInput(object)}});
+            buttons.push_back({{"name", object.Name()},
+                               {"x", Tenths(centre.x)},
+                               {"y", Tenths(centre.y)},
+                               {"disabled", button->IsDisabled()},
+                               {"interactable", TakesInput(object)}});
         }
-    }
-    for (const auto& child : object.Children()) {
-        CollectButtons(*child, out);
-    }
+    });
+    return buttons;
 }
 
 nlohmann::json GameStateJson() {
@@ -183,15 +177,13 @@ nlohmann::json StateDump::Build(Engine& engine) {
     if (auto* data = engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath)) {
         dump["sharedGameData"] = data->ToJson();
     }
-    if (const Grid* grid = FindGrid(engine.GetScene())) {
+    if (const Grid* grid = FindInScene<Grid>(engine.GetScene())) {
         dump["grid"] = BoardJson(engine, *grid);
     }
     if (const UI* ui = FindInScene<UI>(engine.GetScene())) {
         dump["screens"] = ScreensJson(*ui);
         dump["acitveUIEntities"] = ScreenDetailsJson(*ui);
-        nlohmann::json buttons = nlohmann::json::array();
-        CollectButtons(ui->GetSceneObject(), buttons);
-        dump["buttons"] = buttons;
+        dump["buttons"] = ButtonsJson(*ui);
     }
     if (GameState::Store() != nullptr) {
         dump["gameState"] = GameStateJson();

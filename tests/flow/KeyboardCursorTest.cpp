@@ -10,9 +10,9 @@
 #include "flow/FlowFixture.h"
 #include "platform/Canvas.h"
 #include "platform/PointerEventTrigger.h"
-#include "platform/RectTransform.h"
 #include "platform/UIImage.h"
 #include "platform/UiSystem.h"
+#include "support/WindowElement.h"
 
 namespace pz::test {
 namespace {
@@ -59,7 +59,7 @@ void DriveTo(TestEngine& t, const KeyboardCursor& cursor, glm::ivec2 target) {
 class PressProbe : public Component {
     PZ_COMPONENT(PressProbe)
 
-public:
+  public:
     Log seen;
     void Update() override {
         if (GetEngine().GetInput().PointerWentDown()) {
@@ -72,7 +72,7 @@ public:
 // A restored empty board with the cursor made after it, so the grid's
 // update comes first in the scene: the click must still reach it.
 class KeyboardCursorTest : public BoardFixture {
-protected:
+  protected:
     KeyboardCursor* cursor = nullptr;
     Log uiLog;
 
@@ -88,12 +88,9 @@ protected:
         t.Frames(1);
     }
 
-    void Key(const std::string& name, bool shift = false) {
-        Input& input = t.engine.GetInput();
-        input.PressKey(name);
-        input.SetShiftHeld(shift);
+    void Key(const std::string& name) {
+        t.engine.GetInput().PressKey(name);
         t.Frames(1);
-        input.SetShiftHeld(false);
     }
     void MoveMouse(glm::vec2 to) {
         t.engine.GetInput().MovePointer(to);
@@ -118,11 +115,8 @@ protected:
             canvasObject = &t.GetScene().CreateObject("canvas");
             canvasObject->AddComponent<Canvas>();
         }
-        SceneObject& button = t.GetScene().CreateObject(name, canvasObject);
-        RectTransform& rect = button.AddComponent<RectTransform>();
-        rect.anchorMin = rect.anchorMax = rect.pivot = glm::vec2(0.0f);
-        rect.anchoredPosition = {topLeft.x, 720.0f - topLeft.y - 60.0f};
-        rect.sizeDelta = {120.0f, 60.0f};
+        SceneObject& button =
+            WindowElement(t.GetScene(), *canvasObject, name, topLeft, {120.0f, 60.0f});
         button.AddComponent<UIImage>();
         auto& trigger = button.AddComponent<PointerEventTrigger>();
         trigger.onPointerDown = [this, name] { uiLog.push_back(name + ".down"); };
