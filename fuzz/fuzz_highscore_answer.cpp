@@ -4,26 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzRequire.h"
 #include "highscore/HighscoreEntryData.h"
-
-namespace {
-
-// A broken expectation is a finding: say which one, then crash so that the
-// fuzzer keeps the input.
-void Require(bool condition, const char* what, int line) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, line, what);
-        std::abort();
-    }
-}
-
-#define REQUIRE(condition) Require((condition), #condition, __LINE__)
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -14,22 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "FuzzRequire.h"
 #include "platform/ScriptCommand.h"
 
 namespace {
 
 using pz::ScriptArg;
-
-// A broken expectation is a finding: say which one, then crash so that the
-// fuzzer keeps the input.
-void Require(bool condition, const char* what, int line) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, line, what);
-        std::abort();
-    }
-}
-
-#define REQUIRE(condition) Require((condition), #condition, __LINE__)
 
 // The built-in commands, the game's, and two more so that every kind of
 // argument is reachable.

@@ -7,29 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "FuzzRequire.h"
 #include "platform/Console.h"
 #include "platform/KeyValueStore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A broken expectation is a finding: say which one, then crash so that the
-// fuzzer keeps the input.
-void Require(bool condition, const char* what, int line) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, line, what);
-        std::abort();
-    }
-}
-
-#define REQUIRE(condition) Require((condition), #condition, __LINE__)
 
 // A private directory for one input, on a memory file system when there is
 // one (the store syncs every commit, and a disk would make each run a

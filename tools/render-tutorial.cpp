@@ -313,26 +313,19 @@ std::uint8_t Nearest(const std::vector<Rgba>& palette, const Rgba& c) {
     return static_cast<std::uint8_t>(best);
 }
 
-void Chunk(std::string& png, const char* type, const std::string& data) {
-    const auto length = static_cast<std::uint32_t>(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        png.push_back(static_cast<char>((length >> shift) & 0xff));
-    }
-    const std::string body = std::string(type, 4) + data;
-    png += body;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        png.push_back(static_cast<char>((crc >> shift) & 0xff));
-    }
-}
-
 std::string BigEndian(std::uint32_t value) {
     std::string out;
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<char>((value >> shift) & 0xff));
     }
     return out;
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+    const std::string body = std::string(type, 4) + data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    png += BigEndian(static_cast<std::uint32_t>(data.size())) + body + BigEndian(crc);
 }
 
 bool SavePalettePng(const fs::path& path, const Image& image, const std::vector<Rgba>& palette,

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/SoakPlayer.h"
@@ -84,39 +86,41 @@ std::optional<Arguments> Parse(int argc, char** argv) {
     return args;
 }
 
+// Every count of a result, in the order a job reports them; `largest` marks
+// the ones whose total is the largest of the jobs', the rest add up.
+template <class Result, class Visit>
+void ForEachCount(Result& r, Visit visit) {
+    visit(r.games, false);
+    visit(r.frames, false);
+    visit(r.failures, false);
+    visit(r.runs, false);
+    visit(r.stats.continues, false);
+    visit(r.stats.abandoned, false);
+    visit(r.stats.turns, false);
+    visit(r.stats.longestGameFrames, true);
+    visit(r.stats.gameFrames, false);
+    visit(r.stats.mostTurns, true);
+    visit(r.stats.saves, false);
+    visit(r.stats.restores, false);
+    visit(r.stats.settledMenus, false);
+    visit(r.stats.jokers, false);
+    visit(r.stats.tutorials, false);
+}
+
 // One line a parent can add up: the counts of a result.
 std::string Totals(const SoakResult& r) {
     std::ostringstream line;
-    line << r.games << ' ' << r.frames << ' ' << r.failures << ' ' << r.runs << ' '
-         << r.stats.continues << ' ' << r.stats.abandoned << ' ' << r.stats.turns << ' '
-         << r.stats.longestGameFrames << ' ' << r.stats.gameFrames << ' ' << r.stats.mostTurns
-         << ' ' << r.stats.saves << ' ' << r.stats.restores << ' ' << r.stats.settledMenus << ' '
-         << r.stats.jokers << ' ' << r.stats.tutorials;
+    ForEachCount(r, [&line](const auto& count, bool) { line << count << ' '; });
     return line.str();
 }
 
 void AddTotals(const std::string& line, SoakResult& sum) {
     std::istringstream in(line);
-    SoakResult r;
-    in >> r.games >> r.frames >> r.failures >> r.runs >> r.stats.continues >> r.stats.abandoned >>
-        r.stats.turns >> r.stats.longestGameFrames >> r.stats.gameFrames >> r.stats.mostTurns >>
-        r.stats.saves >> r.stats.restores >> r.stats.settledMenus >> r.stats.jokers >>
-        r.stats.tutorials;
-    sum.games += r.games;
-    sum.frames += r.frames;
-    sum.failures += r.failures;
-    sum.runs += r.runs;
-    sum.stats.continues += r.stats.continues;
-    sum.stats.abandoned += r.stats.abandoned;
-    sum.stats.turns += r.stats.turns;
-    sum.stats.longestGameFrames = std::max(sum.stats.longestGameFrames, r.stats.longestGameFrames);
-    sum.stats.gameFrames += r.stats.gameFrames;
-    sum.stats.mostTurns = std::max(sum.stats.mostTurns, r.stats.mostTurns);
-    sum.stats.saves += r.stats.saves;
-    sum.stats.restores += r.stats.restores;
-    sum.stats.settledMenus += r.stats.settledMenus;
-    sum.stats.jokers += r.stats.jokers;
-    sum.stats.tutorials += r.stats.tutorials;
+    ForEachCount(sum, [&in](auto& total, bool largest) {
+        std::remove_reference_t<decltype(total)> count{};
+        in >> count;
+        total = largest ? std::max(total, count) : total + count;
+    });
 }
 
 SoakResult Play(const Arguments& args, int job, int games) {
@@ -127,10 +131,7 @@ SoakResult Play(const Arguments& args, int job, int games) {
     options.games = games;
     options.log = &std::cerr;
     SoakResult result = SoakPlayer(options).Run();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::error_code error;
-        fs::remove(options.storeFile.string() + suffix, error);
-    }
+    SoakPlayer::RemoveStore(options.storeFile);
     return result;
 }
 

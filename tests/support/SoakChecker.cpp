@@ -27,14 +27,8 @@ Game* FindGame(Engine& engine) {
     return object != nullptr ? object->GetComponent<Game>() : nullptr;
 }
 
-Level* FindLevel(Engine& engine) {
-    Game* game = FindGame(engine);
-    return game != nullptr ? game->level.Get() : nullptr;
-}
-
-std::vector<std::string> ShownScreens(Engine& engine) {
+std::vector<std::string> ShownScreens(const Game* game) {
     std::vector<std::string> names;
-    Game* game = FindGame(engine);
     const UI* ui = game != nullptr ? game->ui.Get() : nullptr;
     if (ui == nullptr) {
         return names;
@@ -126,11 +120,13 @@ std::vector<std::string> SoakChecker::AfterFrame(Engine& engine, KeyValueStore& 
         Fail("gameAction holds " + std::to_string(action) + ", none of the six states");
         return problems_;
     }
-    RecordHistory(engine, *data);
+    Game* game = FindGame(engine);
+    Level* level = game != nullptr ? game->level.Get() : nullptr;
+    const std::vector<std::string> shown = ShownScreens(game);
+    RecordHistory(engine.Time(), *data, shown);
     CheckCounters(*data);
-    CheckScreens(engine, *data);
-    ObserveLevel(engine, *data);
-    Level* level = FindLevel(engine);
+    CheckScreens(*data, shown);
+    ObserveLevel(level, *data);
     Grid* grid = level != nullptr ? level->grid.Get() : nullptr;
     ObserveGrid(grid, *data, deltaTime);
     ObserveSaves(store, grid, *data);
@@ -164,14 +160,15 @@ void SoakChecker::CountGameFrame() {
     }
 }
 
-void SoakChecker::RecordHistory(Engine& engine, const SharedGameData& data) {
+void SoakChecker::RecordHistory(double time, const SharedGameData& data,
+                                const std::vector<std::string>& shown) {
     constexpr std::size_t kKept = 8;
-    std::string scene = std::string(GameActionName(data.gameAction)) + Join(ShownScreens(engine));
+    std::string scene = std::string(GameActionName(data.gameAction)) + Join(shown);
     if (scene == lastScene_) {
         return;
     }
     lastScene_ = scene;
-    const auto centiseconds = static_cast<long long>(engine.Time() * 100.0);
+    const auto centiseconds = static_cast<long long>(time * 100.0);
     history_.push_back("t=" + std::to_string(centiseconds / 100) + "." +
                        std::to_string(centiseconds % 100 / 10) + std::to_string(centiseconds % 10) +
                        " " + scene);
@@ -199,12 +196,11 @@ void SoakChecker::CheckCounters(const SharedGameData& data) {
     }
 }
 
-void SoakChecker::CheckScreens(Engine& engine, const SharedGameData& data) {
+void SoakChecker::CheckScreens(const SharedGameData& data, const std::vector<std::string>& shown) {
     const auto allowed = ScreensOf(data.gameAction);
     if (allowed.empty()) {
         return;
     }
-    const std::vector<std::string> shown = ShownScreens(engine);
     if (std::find(allowed.begin(), allowed.end(), shown) == allowed.end()) {
         Fail(std::string("state ") + GameActionName(data.gameAction) + " shows the screens " +
              Join(shown));
@@ -213,8 +209,7 @@ void SoakChecker::CheckScreens(Engine& engine, const SharedGameData& data) {
 
 // A level's Load sets the counters and makes the environment in one step:
 // a new game starts from zero, a continued one from the store.
-void SoakChecker::ObserveLevel(Engine& engine, const SharedGameData& data) {
-    Level* level = FindLevel(engine);
+void SoakChecker::ObserveLevel(const Level* level, const SharedGameData& data) {
     const void* environment = level != nullptr ? level->environment.Get() : nullptr;
     if (environment != nullptr && environment_ == nullptr) {
         OnLevelLoaded(data);

@@ -13,6 +13,7 @@ namespace pz {
 class Engine;
 class Grid;
 class KeyValueStore;
+class Level;
 class SharedGameData;
 }  // namespace pz
 
@@ -73,12 +74,13 @@ class SoakChecker {
 
     void Fail(std::string message) { problems_.push_back(std::move(message)); }
     // The last changes of state and screens, told with a failure.
-    void RecordHistory(Engine& engine, const SharedGameData& data);
+    void RecordHistory(double time, const SharedGameData& data,
+                       const std::vector<std::string>& shown);
     std::string History() const;
 
     void CheckCounters(const SharedGameData& data);
-    void CheckScreens(Engine& engine, const SharedGameData& data);
-    void ObserveLevel(Engine& engine, const SharedGameData& data);
+    void CheckScreens(const SharedGameData& data, const std::vector<std::string>& shown);
+    void ObserveLevel(const Level* level, const SharedGameData& data);
     void OnLevelLoaded(const SharedGameData& data);
     void ObserveGrid(Grid* grid, const SharedGameData& data, double deltaTime);
     void ObservePlacements(const SavedGame& live);

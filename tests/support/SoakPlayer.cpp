@@ -101,7 +101,7 @@ SoakPlayer::SoakPlayer(SoakOptions options)
 SoakPlayer::~SoakPlayer() = default;
 
 SoakResult SoakPlayer::Run() {
-    WipeStore();
+    RemoveStore(options_.storeFile);
     StartRun();
     while (checker_.GetStats().games + result_.failures < options_.games) {
         Step();
@@ -142,10 +142,10 @@ void SoakPlayer::EndRun() {
     run_.reset();
 }
 
-void SoakPlayer::WipeStore() const {
+void SoakPlayer::RemoveStore(const std::filesystem::path& storeFile) {
     std::error_code error;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::filesystem::path file = options_.storeFile;
+        std::filesystem::path file = storeFile;
         file += suffix;
         std::filesystem::remove(file, error);
     }
@@ -171,7 +171,7 @@ void SoakPlayer::Step() {
     if (!problems.empty()) {
         RecordFailures(problems);
         EndRun();
-        WipeStore();
+        RemoveStore(options_.storeFile);
         checker_.ForgetStore();
         StartRun();
         return;

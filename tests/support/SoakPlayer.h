@@ -57,6 +57,9 @@ class SoakPlayer {
     // Plays until `games` games have reached game over or failed.
     SoakResult Run();
 
+    // Removes the store file with the companions the database keeps beside it.
+    static void RemoveStore(const std::filesystem::path& storeFile);
+
   private:
     struct Target {
         std::string name;
@@ -66,7 +69,6 @@ class SoakPlayer {
 
     void StartRun();
     void EndRun();
-    void WipeStore() const;
     void Step();
     void RecordFailures(const std::vector<std::string>& problems);
     bool WantsToAct(Engine& engine);
