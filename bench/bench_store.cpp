@@ -24,9 +24,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -86,12 +85,12 @@ std::string FileSystemOf(const fs::path& path) {
             return "tmpfs (not a disk: fsync costs nothing)";
         case 0x794C7630UL:
             return "overlayfs";
-        default:
-            return "file system 0x" + [&] {
-                char hex[32];
-                std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(info.f_type));
-                return std::string(hex);
-            }();
+        default: {
+            char name[48];
+            std::snprintf(name, sizeof name, "file system 0x%lx",
+                          static_cast<unsigned long>(info.f_type));
+            return name;
+        }
     }
 }
 
