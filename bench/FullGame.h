@@ -21,12 +21,12 @@
 #include "core/SharedGameData.h"
 #include "flow/Game.h"
 #include "flow/Level.h"
-#include "platform/Camera.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 
 namespace pz::bench {
 

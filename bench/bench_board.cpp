@@ -15,11 +15,11 @@
 #include "content/StartScene.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/Camera.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/scene/SceneObject.h"
 
 namespace {
 

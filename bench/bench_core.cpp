@@ -16,10 +16,10 @@
 #include "core/Entity.h"
 #include "core/GameEvent.h"
 #include "core/Logger.h"
-#include "platform/Component.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "core/Logger.h"
 #include "effects/Environment.h"
 #include "effects/IsometricCamera.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/BoxCollider.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
 
 namespace {
 

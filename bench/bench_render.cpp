@@ -32,12 +32,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "FullGame.h"
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
-#include "platform/SceneRenderer.h"
-#include "platform/UiSystem.h"
-#include "platform/Window.h"
+#include "platform/base/Console.h"
+#include "platform/render/Font.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/window/Window.h"
 
 namespace {
 

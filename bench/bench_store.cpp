@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "core/GameState.h"
-#include "platform/Console.h"
-#include "platform/KeyValueStore.h"
+#include "platform/base/Console.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

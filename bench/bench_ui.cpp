@@ -10,17 +10,17 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Animator.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/PointerEventTrigger.h"
-#include "platform/RectTransform.h"
-#include "platform/SceneObject.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
-#include "platform/UiSystem.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/PointerEventTrigger.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FuzzRequire.h"
-#include "platform/ScriptCommand.h"
+#include "platform/automation/ScriptCommand.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "FuzzRequire.h"
-#include "platform/Console.h"
-#include "platform/KeyValueStore.h"
+#include "platform/base/Console.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameApp.h"
+#include "app/GameApp.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -8,10 +8,10 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
-#include "platform/Window.h"
+#include "platform/base/Console.h"
+#include "platform/render/Font.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/window/Window.h"
 
 namespace pz {
 

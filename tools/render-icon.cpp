@@ -18,8 +18,8 @@
 
 #include "RenderStudio.h"
 #include "content/Models.h"
-#include "platform/ImageIo.h"
-#include "platform/RenderTypes.h"
+#include "platform/render/ImageIo.h"
+#include "platform/render/RenderTypes.h"
 
 namespace pz {
 namespace {

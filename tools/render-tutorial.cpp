@@ -29,8 +29,8 @@
 #include "content/Models.h"
 #include "content/ScreenTemplates.h"
 #include "content/TutorialPages.h"
-#include "platform/ImageIo.h"
-#include "platform/RenderTypes.h"
+#include "platform/render/ImageIo.h"
+#include "platform/render/RenderTypes.h"
 
 namespace pz {
 namespace {

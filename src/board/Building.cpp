@@ -5,10 +5,10 @@
 #include <glm/glm.hpp>
 
 #include "board/PlacementParticle.h"
-#include "platform/BoxCollider.h"
-#include "platform/CloneMap.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
 
 namespace pz {
 

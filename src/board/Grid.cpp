@@ -9,13 +9,13 @@
 #include "core/AnimationSettings.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/Camera.h"
-#include "platform/CloneMap.h"
-#include "platform/KeyValueStore.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace pz {
 

@@ -1,6 +1,6 @@
 #include "board/PlacementParticle.h"
 
-#include "platform/ParticleSystem.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace pz {
 

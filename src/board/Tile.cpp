@@ -2,8 +2,8 @@
 
 #include "board/Building.h"
 #include "core/GameState.h"
-#include "platform/CloneMap.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace pz {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Entity.h"
-#include "platform/Ref.h"
+#include "platform/scene/Ref.h"
 
 namespace pz {
 

@@ -9,13 +9,13 @@
 #include "content/EffectLooks.h"
 #include "content/GameEvents.h"
 #include "content/Models.h"
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneObject.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/runtime/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace pz {
 

@@ -1,6 +1,6 @@
 #include "content/EffectLooks.h"
 
-#include "platform/ParticleSystem.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace pz {
 

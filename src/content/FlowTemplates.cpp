@@ -2,8 +2,8 @@
 
 #include "flow/InputListener.h"
 #include "flow/Level.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/GameEvent.h"
-#include "platform/Assets.h"
+#include "platform/base/Assets.h"
 
 namespace pz {
 

@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/RenderTypes.h"
+#include "platform/render/RenderTypes.h"
 
 // The game's procedural low-poly meshes. Each is built on first use and then
 // shared: the same call always returns the same MeshData, so the renderer

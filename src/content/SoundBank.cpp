@@ -7,7 +7,7 @@
 #include <numbers>
 #include <system_error>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace pz {
 

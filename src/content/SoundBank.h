@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 
 namespace pz {
 

@@ -9,10 +9,10 @@
 #include "core/SharedGameData.h"
 #include "flow/Game.h"
 #include "flow/KeyboardCursor.h"
-#include "flow/QuickStart.h"
-#include "platform/Engine.h"
-#include "platform/Localization.h"
-#include "platform/SceneObject.h"
+#include "app/QuickStart.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Localization.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 

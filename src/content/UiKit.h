@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/RenderTypes.h"
+#include "platform/render/RenderTypes.h"
 
 namespace pz {
 

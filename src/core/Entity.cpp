@@ -2,7 +2,7 @@
 
 #include "core/GameEvent.h"
 #include "core/SharedGameData.h"
-#include "platform/Assets.h"
+#include "platform/base/Assets.h"
 
 namespace pz {
 

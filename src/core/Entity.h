@@ -9,12 +9,12 @@
 #include "core/GameEventManager.h"
 #include "core/HandlerTable.h"
 #include "core/Logger.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Ref.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Templates.h"
+#include "platform/scene/Component.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Templates.h"
 
 namespace pz {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Assets.h"
+#include "platform/base/Assets.h"
 
 namespace pz {
 

@@ -1,6 +1,6 @@
 #include "core/GameState.h"
 
-#include "platform/KeyValueStore.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace pz {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace pz {
 

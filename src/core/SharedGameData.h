@@ -7,7 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/GameAction.h"
-#include "platform/Assets.h"
+#include "platform/base/Assets.h"
 
 namespace pz {
 

@@ -1,10 +1,10 @@
 #include "effects/AudioManager.h"
 
 #include "core/GameState.h"
-#include "platform/AudioSource.h"
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 

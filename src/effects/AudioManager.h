@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Entity.h"
-#include "platform/Ref.h"
+#include "platform/scene/Ref.h"
 
 namespace pz {
 

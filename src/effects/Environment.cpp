@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "effects/IsometricCamera.h"
-#include "platform/Camera.h"
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 

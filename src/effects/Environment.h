@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "core/Entity.h"
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 
 namespace pz {
 

@@ -1,8 +1,8 @@
 #include "effects/Firework.h"
 
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneObject.h"
+#include "platform/runtime/Engine.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/UIText.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

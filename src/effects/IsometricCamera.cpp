@@ -1,8 +1,8 @@
 #include "effects/IsometricCamera.h"
 
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 

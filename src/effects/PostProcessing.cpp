@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/PostProcessVolume.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/render/PostProcessVolume.h"
 
 namespace pz {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Entity.h"
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 
 namespace pz {
 

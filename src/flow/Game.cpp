@@ -10,7 +10,7 @@
 #include "flow/InputListener.h"
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
-#include "platform/CloneMap.h"
+#include "platform/scene/CloneMap.h"
 #include "ui/UI.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"

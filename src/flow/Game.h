@@ -2,8 +2,8 @@
 
 #include "core/Entity.h"
 #include "core/GameAction.h"
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 
 namespace pz {
 

@@ -11,11 +11,11 @@
 #include "board/Tile.h"
 #include "content/Models.h"
 #include "core/SharedGameData.h"
-#include "platform/Camera.h"
-#include "platform/CloneMap.h"
-#include "platform/Input.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UiSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/base/Input.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UiSystem.h"
 
 namespace pz {
 

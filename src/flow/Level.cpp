@@ -4,7 +4,7 @@
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "effects/Environment.h"
-#include "platform/CloneMap.h"
+#include "platform/scene/CloneMap.h"
 
 namespace pz {
 

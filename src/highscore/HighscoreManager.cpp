@@ -5,9 +5,9 @@
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "highscore/HighscoreRequest.h"
-#include "platform/HttpClient.h"
-#include "platform/HttpRequest.h"
-#include "platform/KeyValueStore.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace pz {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "highscore/HighscoreEntryData.h"
-#include "platform/Process.h"
-#include "platform/Settings.h"
+#include "platform/scene/Process.h"
+#include "platform/store/Settings.h"
 
 namespace pz {
 

@@ -1,11 +1,11 @@
 #include "ui/AdditionalScore.h"
 
 #include "board/Tile.h"
-#include "platform/Camera.h"
-#include "platform/CloneMap.h"
-#include "platform/RectTransform.h"
-#include "platform/SceneObject.h"
-#include "platform/UIText.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

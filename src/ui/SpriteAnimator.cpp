@@ -1,8 +1,8 @@
 #include "ui/SpriteAnimator.h"
 
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/UIImage.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UIImage.h"
 
 namespace pz {
 

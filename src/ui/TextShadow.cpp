@@ -1,8 +1,8 @@
 #include "ui/TextShadow.h"
 
-#include "platform/CloneMap.h"
-#include "platform/SceneObject.h"
-#include "platform/UIText.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

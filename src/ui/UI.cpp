@@ -2,8 +2,8 @@
 
 #include "board/Tile.h"
 #include "core/GameEventManager.h"
-#include "platform/CloneMap.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/scene/SceneObject.h"
 #include "ui/AdditionalScore.h"
 
 namespace pz {

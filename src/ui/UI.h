@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/Entity.h"
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 #include "ui/UIEntity.h"
 
 namespace pz {

@@ -1,11 +1,11 @@
 #include "ui/UIButton.h"
 
 #include "core/GameEvent.h"
-#include "platform/CloneMap.h"
-#include "platform/PointerEventTrigger.h"
-#include "platform/SceneObject.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/ui/PointerEventTrigger.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "core/Entity.h"
-#include "platform/Ref.h"
+#include "platform/scene/Ref.h"
 
 namespace pz {
 

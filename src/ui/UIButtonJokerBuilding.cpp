@@ -2,9 +2,9 @@
 
 #include "core/GameEventManager.h"
 #include "core/SharedGameData.h"
-#include "platform/CloneMap.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

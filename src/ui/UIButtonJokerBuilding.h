@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/RenderTypes.h"
+#include "platform/render/RenderTypes.h"
 #include "ui/UIButton.h"
 
 namespace pz {

@@ -1,6 +1,6 @@
 #include "ui/UIButtonQuit.h"
 
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 
 namespace pz {
 

@@ -1,7 +1,7 @@
 #include "ui/UIEntity.h"
 
-#include "platform/CanvasGroup.h"
-#include "platform/CloneMap.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/scene/CloneMap.h"
 #include "ui/UIButton.h"
 
 namespace pz {

@@ -5,8 +5,8 @@
 
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/CloneMap.h"
-#include "platform/UIText.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/LocalizedString.h"
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/ui/LocalizedString.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 #include "ui/UIEntity.h"
 
 namespace pz {

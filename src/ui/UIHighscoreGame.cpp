@@ -5,11 +5,11 @@
 
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/CloneMap.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
+#include "platform/ui/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

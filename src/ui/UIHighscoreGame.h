@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 #include "ui/UIEntity.h"
 
 namespace pz {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/GameState.h"
-#include "platform/CloneMap.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/CloneMap.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
-#include "platform/SpriteLoader.h"
-#include "platform/UIImage.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/render/SpriteLoader.h"
+#include "platform/ui/UIImage.h"
 #include "ui/SpriteAnimator.h"
 
 namespace pz {

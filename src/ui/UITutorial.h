@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Process.h"
-#include "platform/Ref.h"
+#include "platform/scene/Process.h"
+#include "platform/scene/Ref.h"
 #include "ui/UIEntity.h"
 
 namespace pz {

@@ -19,11 +19,11 @@
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "core/SharedGameData.h"
-#include "platform/Camera.h"
-#include "platform/KeyValueStore.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RigidBody.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/SpriteRenderer.h"
 #include "support/TestEngine.h"
 
 namespace pz::test {

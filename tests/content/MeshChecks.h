@@ -16,7 +16,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/RenderTypes.h"
+#include "platform/render/RenderTypes.h"
 
 namespace pz::meshcheck {
 

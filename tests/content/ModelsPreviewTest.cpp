@@ -10,7 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/Models.h"
-#include "platform/ImageIo.h"
+#include "platform/render/ImageIo.h"
 #include "support/GlStudioSuite.h"
 
 namespace pz {

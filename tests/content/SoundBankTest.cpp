@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace pz {
 namespace {

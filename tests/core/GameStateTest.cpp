@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/KeyValueStore.h"
+#include "platform/base/Console.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace pz {
 namespace {

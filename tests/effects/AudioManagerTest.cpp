@@ -5,8 +5,8 @@
 
 #include "effects/AudioManager.h"
 #include "effects/EffectsFixture.h"
-#include "platform/AudioSource.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 namespace {

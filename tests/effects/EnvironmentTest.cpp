@@ -12,9 +12,9 @@
 #include "effects/EffectsFixture.h"
 #include "effects/Environment.h"
 #include "effects/IsometricCamera.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/base/Random.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 namespace {

@@ -6,8 +6,8 @@
 #include "effects/AudioManager.h"
 #include "effects/EffectsFixture.h"
 #include "effects/Firework.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneObject.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 namespace {

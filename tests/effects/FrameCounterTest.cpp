@@ -6,8 +6,8 @@
 
 #include "effects/EffectsFixture.h"
 #include "effects/FrameCounter.h"
-#include "platform/SceneObject.h"
-#include "platform/UIText.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIText.h"
 
 namespace pz {
 namespace {

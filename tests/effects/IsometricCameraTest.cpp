@@ -6,8 +6,8 @@
 
 #include "effects/EffectsFixture.h"
 #include "effects/IsometricCamera.h"
-#include "platform/Camera.h"
-#include "platform/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 namespace {

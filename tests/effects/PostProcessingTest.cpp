@@ -5,8 +5,8 @@
 
 #include "effects/EffectsFixture.h"
 #include "effects/PostProcessing.h"
-#include "platform/PostProcessVolume.h"
-#include "platform/SceneObject.h"
+#include "platform/render/PostProcessVolume.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 namespace {

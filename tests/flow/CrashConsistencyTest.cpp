@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "core/GameState.h"
-#include "platform/Console.h"
-#include "platform/KeyValueStore.h"
+#include "platform/base/Console.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/GameProcess.h"
 #include "support/SavedGame.h"
 

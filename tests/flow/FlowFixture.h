@@ -16,7 +16,7 @@
 #include "flow/Game.h"
 #include "effects/Environment.h"
 #include "flow/Level.h"
-#include "platform/KeyValueStore.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TestEngine.h"
 
 namespace pz::test {

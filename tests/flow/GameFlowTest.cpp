@@ -1,6 +1,6 @@
 #include "effects/Firework.h"
 #include "flow/FlowFixture.h"
-#include "platform/Templates.h"
+#include "platform/scene/Templates.h"
 #include "ui/UI.h"
 
 namespace pz::test {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ImageIo.h"
+#include "platform/render/ImageIo.h"
 #include "support/GameProcess.h"
 #include "support/XvfbSession.h"
 

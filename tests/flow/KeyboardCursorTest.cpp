@@ -8,10 +8,10 @@
 #include "board/BoardFixture.h"
 #include "content/EffectTemplates.h"
 #include "flow/FlowFixture.h"
-#include "platform/Canvas.h"
-#include "platform/PointerEventTrigger.h"
-#include "platform/UIImage.h"
-#include "platform/UiSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PointerEventTrigger.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UiSystem.h"
 #include "support/WindowElement.h"
 
 namespace pz::test {

@@ -15,10 +15,10 @@
 #include "core/Logger.h"
 #include "highscore/HighscoreEntry.h"
 #include "highscore/HighscoreManager.h"
-#include "platform/HttpClient.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Settings.h"
-#include "platform/TextCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/Settings.h"
+#include "platform/base/TextCodec.h"
 #include "support/TestEngine.h"
 
 namespace pz::test {

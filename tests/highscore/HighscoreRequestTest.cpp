@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace pz {
 namespace {

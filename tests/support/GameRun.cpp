@@ -3,8 +3,8 @@
 #include "board/WeightedRandomizer.h"
 #include "content/StartScene.h"
 #include "core/GameState.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace pz::test {
 

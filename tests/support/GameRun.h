@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace pz {
 class Engine;

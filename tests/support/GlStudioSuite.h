@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/RenderTypes.h"
+#include "platform/render/RenderTypes.h"
 #include "support/GlTestStudio.h"
 
 namespace pz::test {

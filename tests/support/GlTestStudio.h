@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/Font.h"
-#include "platform/GlRenderer.h"
-#include "platform/Window.h"
+#include "platform/base/Console.h"
+#include "platform/render/Font.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/window/Window.h"
 #include "support/XvfbSession.h"
 
 namespace pz::test {

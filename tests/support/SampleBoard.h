@@ -5,9 +5,9 @@
 #include <glm/glm.hpp>
 
 #include "content/Models.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz::test {
 

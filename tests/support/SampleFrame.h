@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/RenderTypes.h"
+#include "platform/render/RenderTypes.h"
 
 namespace pz::test {
 

@@ -10,9 +10,9 @@
 #include "effects/Environment.h"
 #include "flow/Game.h"
 #include "flow/Level.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/SceneObject.h"
+#include "platform/runtime/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/scene/SceneObject.h"
 #include "support/BoardEventRecorder.h"
 #include "ui/UI.h"
 

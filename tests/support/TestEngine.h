@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
 
 namespace pz::test {
 

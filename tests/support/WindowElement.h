@@ -4,10 +4,10 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Rect.h"
-#include "platform/RectTransform.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/base/Rect.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz::test {
 

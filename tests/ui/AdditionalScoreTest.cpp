@@ -9,9 +9,9 @@
 
 #include "UiFixture.h"
 #include "board/Tile.h"
-#include "platform/Camera.h"
-#include "platform/RectTransform.h"
-#include "platform/UIText.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIText.h"
 #include "ui/AdditionalScore.h"
 
 namespace pz::test {

@@ -8,8 +8,8 @@
 
 #include "UiFixture.h"
 #include "core/GameState.h"
-#include "platform/CanvasGroup.h"
-#include "platform/UIText.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UIText.h"
 #include "support/ParamName.h"
 #include "ui/UIGameOver.h"
 

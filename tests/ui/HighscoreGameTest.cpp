@@ -8,10 +8,10 @@
 
 #include "UiFixture.h"
 #include "core/GameState.h"
-#include "platform/Engine.h"
-#include "platform/NullAudioDevice.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
+#include "platform/runtime/Engine.h"
+#include "platform/audio/null/NullAudioDevice.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 #include "ui/UIHighscoreGame.h"
 
 namespace pz::test {

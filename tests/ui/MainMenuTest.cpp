@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/SceneObject.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
-#include "platform/UiSystem.h"
+#include "platform/runtime/Engine.h"
+#include "platform/base/Input.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UiSystem.h"
 #include "support/ParamName.h"
 #include "ui/UIButton.h"
 #include "ui/UIMainMenu.h"

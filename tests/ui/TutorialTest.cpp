@@ -13,12 +13,12 @@
 
 #include "UiFixture.h"
 #include "content/TutorialPages.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Engine.h"
-#include "platform/ImageIo.h"
-#include "platform/SpriteLoader.h"
-#include "platform/UIImage.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/runtime/Engine.h"
+#include "platform/render/ImageIo.h"
+#include "platform/render/SpriteLoader.h"
+#include "platform/ui/UIImage.h"
 #include "ui/SpriteAnimator.h"
 #include "ui/UITutorial.h"
 

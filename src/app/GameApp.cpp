@@ -1,0 +1,259 @@
+#include "app/GameApp.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+#include "board/WeightedRandomizer.h"
+#include "content/StartScene.h"
+#include "core/GameState.h"
+#include "core/Logger.h"
+#include "app/GameScriptCommands.h"
+#include "app/StartupTrace.h"
+#include "app/StateDump.h"
+#include "platform/runtime/WindowFrontEnd.h"
+#include "highscore/HighscoreManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/net/HttpClient.h"
+#include "platform/store/Settings.h"
+#include "platform/runtime/AssetLocator.h"
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/automation/ScriptRunner.h"
+
+namespace pz {
+
+namespace {
+
+// Makes sure saves can be written before anything is played.
+bool PrepareDataDir(const std::filesystem::path& dir, Console& console) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        console.Error("plazora: cannot create the data directory " + dir.string() + ": " +
+                      (ec ? ec.message() : "not a directory"));
+        return false;
+    }
+    const std::filesystem::path probe = dir / ".write-test";
+    {
+        std::ofstream out(probe);
+        if (!(out << "ok")) {
+            console.Error("plazora: the data directory " + dir.string() + " is not writable");
+            return false;
+        }
+    }
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+// Attaches the store to the game's persistent state for as long as it lives.
+struct StoreAttachment {
+    explicit StoreAttachment(KeyValueStore& store) { GameState::Attach(&store); }
+    ~StoreAttachment() { GameState::Attach(nullptr); }
+    StoreAttachment(const StoreAttachment&) = delete;
+    StoreAttachment& operator=(const StoreAttachment&) = delete;
+};
+
+struct LoggerAttachment {
+    explicit LoggerAttachment(Console& console) { Logger::SetConsole(&console); }
+    ~LoggerAttachment() { Logger::SetConsole(nullptr); }
+    LoggerAttachment(const LoggerAttachment&) = delete;
+    LoggerAttachment& operator=(const LoggerAttachment&) = delete;
+};
+
+// The highscore client reads its service from the settings and sends
+// through the runner's HTTP client, for as long as both live.
+struct HighscoreAttachment {
+    HighscoreAttachment(const Settings& settings, HttpClient& http) : settings_(settings) {
+        HighscoreManager::Configure(settings, &http);
+    }
+    ~HighscoreAttachment() { HighscoreManager::Configure(settings_, nullptr); }
+    HighscoreAttachment(const HighscoreAttachment&) = delete;
+    HighscoreAttachment& operator=(const HighscoreAttachment&) = delete;
+
+private:
+    const Settings& settings_;
+};
+
+std::optional<int> SettingInt(const Settings& settings, const std::string& key) {
+    const std::optional<std::string> value = settings.Get(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    try {
+        return std::stoi(*value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The command line first, then what the player's last run left, then defaults.
+WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
+    WindowOptions options;
+    const int savedWidth = SettingInt(settings, "window.width").value_or(options.width);
+    const int savedHeight = SettingInt(settings, "window.height").value_or(options.height);
+    options.width = std::max(cl.width.value_or(savedWidth), Window::kMinWidth);
+    options.height = std::max(cl.height.value_or(savedHeight), Window::kMinHeight);
+    options.fullscreen =
+        cl.fullscreen.value_or(settings.Get("window.fullscreen").value_or("false") == "true");
+    return options;
+}
+
+void RememberWindow(const Window& window, Settings& settings) {
+    const glm::ivec2 size = window.Size();
+    settings.Set("window.width", std::to_string(size.x));
+    settings.Set("window.height", std::to_string(size.y));
+    settings.Set("window.fullscreen", window.IsFullscreen() ? "true" : "false");
+    settings.Save();
+}
+
+// Frames until the script ends, the game quits or the window closes. The
+// windowed game runs on the wall clock (vsync paces it); headless runs use
+// the fixed frame time, as fast as the machine goes.
+void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, WindowFrontEnd* window) {
+    using Clock = std::chrono::steady_clock;
+    constexpr double kLongestFrame = 0.1;  // a stall must not teleport the game
+    auto last = Clock::now();
+    while (!engine.QuitRequested()) {
+        if (window != nullptr && !window->BeforeFrame()) {
+            break;
+        }
+        if (runner != nullptr && !runner->BeforeFrame()) {
+            if (window == nullptr || runner->Failed() || engine.QuitRequested()) {
+                break;
+            }
+            runner = nullptr;  // a finished script leaves the window to the player
+        }
+        double frameTime = cl.frameTime;
+        if (window != nullptr && runner == nullptr) {
+            const auto now = Clock::now();
+            frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
+            last = now;
+        }
+        engine.RunFrame(frameTime);
+    }
+}
+
+}  // namespace
+
+int GameApp::Run(const CommandLine& cl, const char* argv0) {
+    StartupTrace startupTrace(std::cerr);
+    Console console;
+    if (!cl.error.empty()) {
+        std::cerr << "plazora: " << cl.error << "\n\n" << CommandLine::Usage();
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << CommandLine::Usage();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << "plazora " << PLAZORA_VERSION << '\n';
+        return 0;
+    }
+    const AssetLocator::Result assets = AssetLocator::Locate(AssetLocator::ExecutablePath(argv0));
+    if (!assets.found) {
+        std::string places;
+        for (const auto& place : assets.searched) {
+            places += "\n  " + place.string();
+        }
+        std::cerr << "plazora: cannot find the game's assets; looked in:" << places << '\n';
+        return 2;
+    }
+    std::ifstream scriptFile;
+    std::istream* script = nullptr;
+    if (cl.script) {
+        if (*cl.script == "-") {
+            script = &std::cin;
+        } else {
+            scriptFile.open(*cl.script);
+            if (!scriptFile) {
+                std::cerr << "plazora: cannot read the script " << *cl.script << '\n';
+                return 2;
+            }
+            script = &scriptFile;
+        }
+    }
+    const std::filesystem::path dataDir = cl.dataDir.value_or(CommandLine::DefaultDataDir());
+    if (!PrepareDataDir(dataDir, console)) {
+        return 1;
+    }
+    std::unique_ptr<KeyValueStore> store;
+    try {
+        store = std::make_unique<KeyValueStore>(dataDir / "plazora.db", console);
+    } catch (const std::exception& e) {
+        console.Error(std::string("plazora: cannot open the save file: ") + e.what());
+        return 1;
+    }
+    StoreAttachment storeAttachment(*store);
+    LoggerAttachment loggerAttachment(console);
+
+    Settings settings(Settings::DefaultFile(), console, HighscoreManager::EnvOverrides());
+    HttpClient::Options httpOptions;
+    if (auto caFile = settings.Get("highscore.ca-file")) {
+        httpOptions.caFile = *caFile;
+    }
+    HttpClient http(httpOptions);
+    HighscoreAttachment highscoreAttachment(settings, http);
+
+    EngineOptions options;
+    options.assetsDir = *assets.found;
+    const std::uint64_t seed = cl.seed.value_or(std::random_device{}());
+    options.seed = seed;
+    options.viewportWidth = cl.width.value_or(1280);
+    options.viewportHeight = cl.height.value_or(720);
+    Engine engine(console, options);
+    engine.AddFrameService([&http] { http.Poll(); });
+    if (cl.seed) {
+        // The building draws have their own generator; one seed covers both.
+        WeightedRandomizer<int>::Seed(seed);
+    }
+    StartScene::RegisterContent(engine, cl.lang);
+
+    std::unique_ptr<WindowFrontEnd> window;
+    if (!cl.headless) {
+        try {
+            window = std::make_unique<WindowFrontEnd>(engine, console, WindowSettings(cl, settings));
+        } catch (const std::exception& e) {
+            console.Error(std::string("plazora: cannot open the game window: ") + e.what() +
+                          "\n(use --headless to run without a display)");
+            return 1;
+        }
+        engine.SetAudioDevice(CreateAudioDevice(false, console));
+        engine.SetRenderCallback([&window, &startupTrace] {
+            window->Render();
+            startupTrace.FramePresented();
+        });
+    }
+    StartScene::Build(engine, StartOptions{cl.quickstart, cl.showFps});
+
+    std::unique_ptr<ScriptRunner> runner;
+    if (script != nullptr) {
+        runner = std::make_unique<ScriptRunner>(engine, *script, std::cout);
+        runner->SetDump([&engine] { return StateDump::Build(engine); });
+        GameScriptCommands::Install(*runner, [&window](const std::filesystem::path& file) {
+            if (!window) {
+                return false;
+            }
+            window->RequestScreenshot(file);
+            return true;
+        });
+    }
+    RunLoop(engine, cl, runner.get(), window.get());
+    if (window) {
+        RememberWindow(window->GetWindow(), settings);
+    }
+    if (runner && runner->Failed()) {
+        std::cerr << "plazora: " << runner->Error() << '\n';
+        store->Flush();
+        return 2;
+    }
+    store->Flush();
+    return 0;
+}
+
+}  // namespace pz

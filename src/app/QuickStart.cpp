@@ -1,0 +1,25 @@
+#include "app/QuickStart.h"
+
+#include "content/GameEvents.h"
+#include "core/GameEventManager.h"
+#include "core/SharedGameData.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace pz {
+
+void QuickStart::Update() {
+    if (done_) {
+        return;
+    }
+    Engine& engine = GetEngine();
+    const auto* data = engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath);
+    if (data == nullptr || data->gameAction != GameAction::MainMenu) {
+        return;
+    }
+    done_ = true;
+    GameEventManager::Raise(GameEvents::Get(engine.GetAssets(), "OnNewGame"));
+    engine.GetScene().Destroy(GetSceneObject());
+}
+
+}  // namespace pz

@@ -1,9 +1,0 @@
-#include "platform/SpriteRenderer.h"
-
-namespace pz {
-
-WorldSpriteDraw SpriteRenderer::ToDraw(const glm::mat4& world) const {
-    return {sprite, world, color, depthTest};
-}
-
-}  // namespace pz

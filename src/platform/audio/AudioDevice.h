@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/audio/AudioClip.h"
+
+namespace pz {
+
+class Console;
+
+// A voice handle. Value 0 is never handed out, so a default-constructed
+// SourceId means "no source".
+enum class SourceId : std::uint32_t {};
+
+// The sound output, modelled on sound sources: each source holds one clip,
+// a pitch and a gain, and plays its clip from the start when asked.
+//
+// The public calls check their arguments once for every backend: an unknown
+// source, a pitch or gain out of range or an unusable clip writes one
+// WARNING line and changes nothing else. IsPlaying() of an unknown source is
+// simply false, since polling a finished voice is normal.
+class AudioDevice {
+public:
+    static constexpr float kMaxPitch = 16.0f;
+    static constexpr float kMaxGain = 16.0f;
+
+    virtual ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    SourceId CreateSource();
+    // Stops the source if it plays and forgets it.
+    void DestroySource(SourceId id);
+    // Stops the source if it plays. A null clip leaves the source silent; a
+    // clip without samples or with a bad sample rate is refused (warning)
+    // and also leaves it silent.
+    void SetClip(SourceId id, std::shared_ptr<const AudioClip> clip);
+    // Playback rate factor, in (0, kMaxPitch]; takes effect at once.
+    void SetPitch(SourceId id, float pitch);
+    // Linear gain in [0, kMaxGain].
+    void SetGain(SourceId id, float gain);
+    // Plays the clip from its start, restarting it if it already plays.
+    void Play(SourceId id);
+    bool IsPlaying(SourceId id) const;
+    // Master volume, linear, in [0, kMaxGain].
+    void SetListenerGain(float gain);
+    float ListenerGain() const { return listenerGain_; }
+    // Once per frame: lets the backend release what nothing uses any more.
+    void Update();
+
+    std::size_t SourceCount() const { return sources_.size(); }
+    virtual std::string_view BackendName() const = 0;
+
+protected:
+    struct Source {
+        std::shared_ptr<const AudioClip> clip;
+        float pitch = 1.0f;
+        float gain = 1.0f;
+    };
+
+    explicit AudioDevice(Console& console);
+    Console& GetConsole() const { return console_; }
+
+private:
+    // Backend hooks, called only with a known source and checked values.
+    virtual void DoCreateSource(SourceId id) = 0;
+    virtual void DoDestroySource(SourceId id) = 0;
+    virtual void DoSetClip(SourceId id, const Source& source) = 0;
+    virtual void DoSetPitch(SourceId id, float pitch) = 0;
+    virtual void DoSetGain(SourceId id, float gain) = 0;
+    virtual void DoPlay(SourceId id, const Source& source) = 0;
+    virtual bool DoIsPlaying(SourceId id) const = 0;
+    virtual void DoSetListenerGain(float gain) = 0;
+    virtual void DoUpdate() = 0;
+
+    Source* Find(SourceId id, std::string_view operation);
+    bool CheckRange(float value, float low, bool lowIncluded, float high, std::string_view what,
+                    SourceId id);
+
+    Console& console_;
+    std::unordered_map<SourceId, Source> sources_;
+    std::uint32_t nextId_ = 1;
+    float listenerGain_ = 1.0f;
+};
+
+// The headless game gets a device that touches no audio library. Otherwise
+// OpenAL opens `deviceName` (empty: the system default); when that fails,
+// one WARNING line says so and the game plays silently on a null device.
+std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console);
+std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console,
+                                               std::string_view deviceName);
+
+}  // namespace pz

@@ -1,0 +1,49 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/runtime/Engine.h"
+
+namespace pz {
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Component(other), clip(other.clip), pitch(other.pitch), volume(other.volume) {}
+
+AudioSource::~AudioSource() {
+    // A voice exists only after Play(), which needs an owner; the engine's
+    // device outlives the scene, so it is still there to ask.
+    if (voice_ != SourceId{} && device_ == &GetEngine().GetAudio()) {
+        device_->DestroySource(voice_);
+    }
+}
+
+AudioDevice& AudioSource::EnsureVoice() {
+    AudioDevice& device = GetEngine().GetAudio();
+    if (device_ != &device || voice_ == SourceId{}) {
+        // First use, or the engine has a new device: the old voice went with
+        // the old device.
+        device_ = &device;
+        voice_ = device.CreateSource();
+        appliedClip_.reset();
+    }
+    return device;
+}
+
+void AudioSource::Play() {
+    AudioDevice& device = EnsureVoice();
+    if (clip != appliedClip_) {
+        device.SetClip(voice_, clip);
+        appliedClip_ = clip;
+    }
+    device.SetPitch(voice_, pitch);
+    device.SetGain(voice_, volume);
+    device.Play(voice_);
+}
+
+bool AudioSource::IsPlaying() const {
+    if (voice_ == SourceId{}) {
+        return false;
+    }
+    AudioDevice& device = GetEngine().GetAudio();
+    return device_ == &device && device.IsPlaying(voice_);
+}
+
+}  // namespace pz

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/automation/ScriptCommand.h"
+
+namespace pz {
+
+class Engine;
+
+// Runs automation commands at frame boundaries: before every frame the
+// runner executes commands until one needs frames to pass. Commands that
+// give input take effect in the frame that follows them; `click` presses in
+// one frame and releases in the next. Lines are read only as the game
+// reaches them, so a program on standard input can read each `dump` before
+// it sends its next command.
+class ScriptRunner {
+public:
+    using Handler = std::function<void(const ScriptCommand&, ScriptRunner&)>;
+
+    ScriptRunner(Engine& engine, std::istream& in, std::ostream& out);
+
+    ScriptParser& Parser() { return parser_; }
+    // Adds a command; its arguments are checked by the parser first.
+    void Define(const std::string& name, std::vector<ScriptArg> args, Handler handler);
+    void SetDump(std::function<nlohmann::json()> dump) { dump_ = std::move(dump); }
+
+    // Call before each frame; false once the script has ended, quit, or
+    // failed (see Error()).
+    bool BeforeFrame();
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+    // For command handlers.
+    void Click(const glm::vec2& point);
+    void Press(const glm::vec2& point);
+    void Release(const glm::vec2& point);
+    void Move(const glm::vec2& point);
+    void Key(const std::string& name);
+    void RunFrames(int count);
+    void Fail(const std::string& message) { error_ = message; }
+    void Print(const nlohmann::json& line);
+    Engine& GetEngine() { return *engine_; }
+
+private:
+    bool Execute(const ScriptCommand& command);  // true when a frame must pass
+
+    Engine* engine_;
+    std::istream* in_;
+    std::ostream* out_;
+    ScriptParser parser_;
+    std::map<std::string, Handler, std::less<>> handlers_;
+    std::function<nlohmann::json()> dump_;
+    std::optional<glm::vec2> pendingRelease_;
+    int framesLeft_ = 0;
+    std::optional<double> waitUntil_;
+    bool frameRequested_ = false;
+    bool ended_ = false;
+    int lineNumber_ = 0;
+    std::string error_;
+};
+
+}  // namespace pz

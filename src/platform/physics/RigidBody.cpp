@@ -1,0 +1,24 @@
+#include "platform/physics/RigidBody.h"
+
+#include "platform/runtime/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace pz {
+
+void RigidBody::SetVelocity(const glm::vec3& velocity) {
+    velocity_ = velocity;
+    velocityPending_ = true;
+}
+
+void RigidBody::Awake() { GetEngine().GetPhysics().Track(GetSceneObject()); }
+
+bool RigidBody::TakePendingVelocity(glm::vec3& velocity) {
+    if (!velocityPending_) {
+        return false;
+    }
+    velocityPending_ = false;
+    velocity = velocity_;
+    return true;
+}
+
+}  // namespace pz

@@ -1,0 +1,134 @@
+#include "platform/render/SpriteLoader.h"
+
+#include <system_error>
+
+#include "platform/base/Console.h"
+#include "platform/render/ImageIo.h"
+
+namespace pz {
+
+namespace {
+
+std::shared_future<SpriteRequest::State::Result> Ready(SpriteRequest::State::Result result) {
+    std::promise<SpriteRequest::State::Result> promise;
+    promise.set_value(std::move(result));
+    return promise.get_future().share();
+}
+
+}  // namespace
+
+SpriteLoader::SpriteLoader(std::filesystem::path root, Console& console, Decoder decoder)
+    : root_(std::move(root)), console_(&console), decoder_(std::move(decoder)) {
+    if (!decoder_) {
+        decoder_ = [](const std::filesystem::path& file, std::string* error) {
+            return LoadPng(file, error);
+        };
+    }
+}
+
+// The futures of std::async wait for their threads as the cache lets go of them.
+SpriteLoader::~SpriteLoader() = default;
+
+std::filesystem::path SpriteLoader::FilePath(std::string_view path) const {
+    std::filesystem::path file = root_ / std::filesystem::path(std::string(path));
+    if (file.extension() != ".png") {
+        file += ".png";
+    }
+    return file;
+}
+
+std::string SpriteLoader::CheckPath(std::string_view path) {
+    if (path.empty()) {
+        return "the path is empty";
+    }
+    const std::filesystem::path p{std::string(path)};
+    if (p.is_absolute()) {
+        return "the path must be relative to the assets";
+    }
+    for (const auto& part : p) {
+        if (part == "..") {
+            return "the path must stay inside the assets";
+        }
+    }
+    return {};
+}
+
+SpriteRequest::State::Result SpriteLoader::Decode(const Decoder& decoder,
+                                                  const std::filesystem::path& file) {
+    State::Result result;
+    try {
+        std::string error;
+        if (std::optional<Image> image = decoder(file, &error)) {
+            result.image = std::make_shared<const Image>(std::move(*image));
+        } else {
+            result.error = "cannot read " + file.string() + (error.empty() ? "" : ": " + error);
+        }
+    } catch (const std::exception& e) {
+        result.error = "cannot read " + file.string() + ": " + e.what();
+    }
+    return result;
+}
+
+std::shared_ptr<SpriteRequest::State> SpriteLoader::NewState(std::string_view path) {
+    auto state = std::make_shared<State>();
+    state->path = std::string(path);
+    state->console = console_;
+    cache_.emplace(state->path, state);
+    return state;
+}
+
+std::shared_ptr<const Image> SpriteLoader::Load(std::string_view path) {
+    if (auto it = cache_.find(path); it != cache_.end()) {
+        SpriteRequest request(it->second);
+        request.Wait();
+        return request.Get();
+    }
+    std::shared_ptr<State> state = NewState(path);
+    const std::string bad = CheckPath(path);
+    state->pending =
+        Ready(bad.empty() ? Decode(decoder_, FilePath(path)) : State::Result{nullptr, bad});
+    state->Settle();
+    return state->image;
+}
+
+SpriteRequest SpriteLoader::LoadAsync(std::string_view path) {
+    if (auto it = cache_.find(path); it != cache_.end()) {
+        return SpriteRequest(it->second);
+    }
+    std::shared_ptr<State> state = NewState(path);
+    if (const std::string bad = CheckPath(path); !bad.empty()) {
+        state->pending = Ready(State::Result{nullptr, bad});
+        return SpriteRequest(state);
+    }
+    const std::filesystem::path file = FilePath(path);
+    try {
+        // The decoder is copied: the thread must not depend on the loader.
+        state->pending = std::async(std::launch::async, [decoder = decoder_, file] {
+                             return Decode(decoder, file);
+                         }).share();
+    } catch (const std::system_error&) {
+        state->pending = Ready(Decode(decoder_, file));  // no thread to be had: decode here
+    }
+    return SpriteRequest(state);
+}
+
+Sprite SpriteLoader::LoadSprite(std::string_view path) {
+    Sprite sprite;
+    sprite.shape = SpriteShape::Image;
+    sprite.image = Load(path);
+    sprite.path = std::string(path);
+    return sprite;
+}
+
+bool SpriteLoader::IsLoaded(std::string_view path) const {
+    auto it = cache_.find(path);
+    return it != cache_.end() && it->second->Settle() && it->second->image != nullptr;
+}
+
+void SpriteLoader::Unload(std::string_view path) {
+    if (auto it = cache_.find(path); it != cache_.end()) {
+        cache_.erase(it);
+    }
+}
+
+}  // namespace pz

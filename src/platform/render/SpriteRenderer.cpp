@@ -1,0 +1,9 @@
+#include "platform/render/SpriteRenderer.h"
+
+namespace pz {
+
+WorldSpriteDraw SpriteRenderer::ToDraw(const glm::mat4& world) const {
+    return {sprite, world, color, depthTest};
+}
+
+}  // namespace pz

@@ -1,0 +1,1764 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/base/Console.h"
+#include "platform/render/Font.h"
+#include "platform/render/gl/InterfaceLayerKey.h"
+#include "platform/render/gl/ScreenCover.h"
+#include "platform/render/gl/WorldLayerKey.h"
+
+namespace pz {
+
+namespace {
+
+constexpr int kShadowMapSize = 1024;
+// The texture unit the kept world's depth is read from by the particles
+// (0 is the images', 1 the shadow map's).
+constexpr int kSceneDepthUnit = 2;
+// The unit the kept interface is read from when it is put back.
+constexpr int kInterfaceUnit = 3;
+
+// ---------------------------------------------------------------- shaders
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec3 uToLight;
+uniform mat4 uLightViewProjection;
+uniform float uShadowTexel;  // one shadow texel in world units
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vShadow;  // where the shadow map is read, in its texture space
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 normal = uNormalMatrix * aNormal;
+    vWorld = world.xyz;
+    vNormal = normal;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+    // Pushing the lookup off the surface along its normal removes acne
+    // without detaching the shadows from their casters. Faces are flat (each
+    // has its own vertices and normal) and the light's projection is
+    // orthographic, so this is exact at every point of the face and need not
+    // be worked out per sample.
+    vec3 n = dot(normal, normal) > 1e-8 ? normalize(normal) : vec3(0.0);
+    float facing = max(dot(n, uToLight), 0.0);
+    vec3 offset = n * uShadowTexel * (1.0 + 1.5 * (1.0 - facing));
+    vShadow = (uLightViewProjection * vec4(vWorld + offset, 1.0)).xyz * 0.5 + 0.5;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vShadow;
+uniform vec4 uTint;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamera;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform bool uShadows;
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+
+float Sunlit() {
+    if (!uShadows) {
+        return 1.0;
+    }
+    vec3 s = vShadow;
+    if (s.z >= 1.0) {
+        return 1.0;
+    }
+    s.z -= 0.0005;
+    vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, s.z));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, s.z));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, s.z));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, s.z));
+    return lit * 0.25;
+}
+
+void main() {
+    vec3 faceNormal = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    vec3 n = dot(vNormal, vNormal) > 1e-8 ? normalize(vNormal) : faceNormal;
+    vec4 base = vColor * uTint;
+    // A little wrap-around keeps faces at a grazing angle from going flat.
+    float wrapped = max((dot(n, uToLight) + 0.1) / 1.1, 0.0);
+    float sky = n.y * 0.5 + 0.5;
+    vec3 ambient = uAmbient * mix(0.8, 1.05, sky);
+    // Shade keeps a little of the sun, as if bounced off the surroundings.
+    vec3 direct = uLightColor * (0.6 * wrapped * mix(0.2, 1.0, Sunlit()));
+    vec3 color = base.rgb * (ambient + direct);
+    if (uFog) {
+        float f = clamp((distance(vWorld, uCamera) - uFogRange.x) /
+                        max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightModel;
+void main() {
+    gl_Position = uLightModel * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// World sprites and interface images share one quad: aCorner runs over the
+// unit square and uMatrix places it.
+constexpr const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uMatrix;
+uniform mat4 uWorld;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vUv = aCorner;
+    vWorld = (uWorld * vec4(aCorner, 0.0, 1.0)).xyz;
+    gl_Position = uMatrix * vec4(aCorner, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec3 vWorld;
+uniform int uShape;
+uniform vec4 uColor;
+uniform vec2 uSize;      // the quad's size in its own units (pixels or metres)
+uniform float uCorner;   // RoundedRect and RoundedFrame radius, same units
+uniform float uLine;     // Ring and frame width, fraction of the shorter side
+uniform sampler2D uImage;
+uniform int uFill;
+uniform float uFillAmount;
+uniform int uFillOrigin;
+uniform bool uFog;
+uniform vec3 uCamera;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+
+const float PI = 3.14159265358979;
+
+// Signed distance to a box of half extent b with rounded corners r.
+float BoxDistance(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+float Inside(float distance) {
+    float aa = max(fwidth(distance), 1e-5);
+    return clamp(0.5 - distance / aa, 0.0, 1.0);
+}
+
+float FillMask() {
+    if (uFill == 0 || uFillAmount >= 1.0) {
+        return 1.0;
+    }
+    if (uFillAmount <= 0.0) {
+        return 0.0;
+    }
+    float t;
+    if (uFill == 1) {
+        t = uFillOrigin == 1 ? 1.0 - vUv.x : vUv.x;
+    } else if (uFill == 2) {
+        t = uFillOrigin == 1 ? vUv.y : 1.0 - vUv.y;
+    } else {
+        vec2 p = vec2(vUv.x - 0.5, 0.5 - vUv.y);
+        float angle = atan(p.x, p.y) - float(uFillOrigin) * 0.5 * PI;
+        t = fract(angle / (2.0 * PI) + 1.0);
+    }
+    return Inside(t - uFillAmount);
+}
+
+void main() {
+    vec2 halfSize = 0.5 * uSize;
+    vec2 p = (vUv - 0.5) * uSize;
+    float shorter = min(uSize.x, uSize.y);
+    float radial = length((vUv - 0.5) * 2.0);
+    vec4 color = uColor;
+    float coverage = 1.0;
+    if (uShape == 1) {          // Disc
+        coverage = Inside(radial - 1.0);
+    } else if (uShape == 2) {   // SoftDisc
+        float t = clamp(1.0 - radial, 0.0, 1.0);
+        coverage = t * t * (3.0 - 2.0 * t);
+    } else if (uShape == 3) {   // Ring
+        float inner = 1.0 - 2.0 * uLine;
+        coverage = Inside(radial - 1.0) * Inside(inner - radial);
+    } else if (uShape == 4) {   // RoundedRect
+        float r = min(uCorner > 0.0 ? uCorner : 0.2 * shorter, 0.5 * shorter);
+        coverage = Inside(BoxDistance(p, halfSize, r));
+    } else if (uShape == 5) {   // Frame
+        float w = uLine * shorter;
+        coverage = Inside(-BoxDistance(p, halfSize - w, 0.0));
+    } else if (uShape == 7) {   // RoundedFrame
+        float r = min(uCorner > 0.0 ? uCorner : 0.2 * shorter, 0.5 * shorter);
+        float w = uLine * shorter;
+        coverage = Inside(BoxDistance(p, halfSize, r)) *
+                   Inside(-BoxDistance(p, halfSize - w, max(r - w, 0.0)));
+    } else if (uShape == 6) {   // Image
+        color *= texture(uImage, vUv);
+    }
+    color.a *= coverage * FillMask();
+    if (color.a <= 0.0) {
+        discard;
+    }
+    if (uFog) {
+        float f = clamp((distance(vWorld, uCamera) - uFogRange.x) /
+                        max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        color.rgb = mix(color.rgb, uFogColor, f);
+    }
+    fragColor = color;
+}
+)";
+
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vec2 offset = (aCorner - 0.5) * aCenterSize.w;
+    vec3 world = aCenterSize.xyz + uRight * offset.x + uUp * offset.y;
+    vUv = aCorner;
+    vColor = aColor;
+    vWorld = world;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform bool uFog;
+uniform vec3 uCamera;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+// Over a kept world the window has no depth of its own: the kept world's
+// depth, one texel per pixel, hides what stands behind it.
+uniform bool uSceneDepthTest;
+uniform sampler2D uSceneDepth;
+out vec4 fragColor;
+void main() {
+    if (uSceneDepthTest &&
+        gl_FragCoord.z > texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r) {
+        discard;
+    }
+    float t = clamp(1.0 - length((vUv - 0.5) * 2.0), 0.0, 1.0);
+    float a = vColor.a * t * t * (3.0 - 2.0 * t);
+    if (a <= 0.002) {
+        discard;
+    }
+    vec3 color = vColor.rgb;
+    if (uFog) {
+        float f = clamp((distance(vWorld, uCamera) - uFogRange.x) /
+                        max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(color, a);
+}
+)";
+
+constexpr const char* kVignetteVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kVignetteFragment = R"(#version 330 core
+in vec2 vUv;
+uniform float uIntensity;
+out vec4 fragColor;
+void main() {
+    // An ellipse that follows the screen: 1 at the middle of each edge,
+    // 1.41 in the corners.
+    float d = length((vUv - 0.5) * 2.0);
+    float edge = smoothstep(0.45, 1.45, d);
+    fragColor = vec4(0.0, 0.0, 0.0, clamp(uIntensity, 0.0, 1.0) * 0.92 * edge);
+}
+)";
+
+// The kept interface, premultiplied by its coverage, put back pixel for
+// pixel over the rectangles it covers.
+constexpr const char* kLayerVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+uniform mat4 uMatrix;
+void main() {
+    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kLayerFragment = R"(#version 330 core
+uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
+constexpr const char* kTextVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uMatrix;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uAtlas;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    // A touch of gamma makes thin stems read as solid as they look on paper.
+    float coverage = pow(texture(uAtlas, vUv).r, 0.8);
+    fragColor = vec4(uColor.rgb, uColor.a * coverage);
+}
+)";
+
+// ---------------------------------------------------------------- GL names
+
+enum class GlKind : std::uint8_t {
+    Buffer,
+    VertexArray,
+    Texture,
+    Framebuffer,
+    Renderbuffer,
+    Shader,
+    Program
+};
+
+// Owns one GL object name and deletes it with the matching call.
+class GlName {
+  public:
+    GlName() = default;
+    GlName(GlKind kind, GLuint id) : kind_(kind), id_(id) {}
+    ~GlName() { Release(); }
+    GlName(GlName&& other) noexcept : kind_(other.kind_), id_(std::exchange(other.id_, 0)) {}
+    GlName& operator=(GlName&& other) noexcept {
+        if (this != &other) {
+            Release();
+            kind_ = other.kind_;
+            id_ = std::exchange(other.id_, 0);
+        }
+        return *this;
+    }
+    GlName(const GlName&) = delete;
+    GlName& operator=(const GlName&) = delete;
+
+    GLuint Id() const { return id_; }
+
+    static GlName Make(GlKind kind) {
+        GLuint id = 0;
+        switch (kind) {
+            case GlKind::Buffer:
+                glGenBuffers(1, &id);
+                break;
+            case GlKind::VertexArray:
+                glGenVertexArrays(1, &id);
+                break;
+            case GlKind::Texture:
+                glGenTextures(1, &id);
+                break;
+            case GlKind::Framebuffer:
+                glGenFramebuffers(1, &id);
+                break;
+            case GlKind::Renderbuffer:
+                glGenRenderbuffers(1, &id);
+                break;
+            case GlKind::Shader:
+            case GlKind::Program:
+                throw std::logic_error("shaders and programs are created with their type");
+        }
+        return GlName(kind, id);
+    }
+
+  private:
+    void Release() {
+        if (id_ == 0) {
+            return;
+        }
+        switch (kind_) {
+            case GlKind::Buffer:
+                glDeleteBuffers(1, &id_);
+                break;
+            case GlKind::VertexArray:
+                glDeleteVertexArrays(1, &id_);
+                break;
+            case GlKind::Texture:
+                glDeleteTextures(1, &id_);
+                break;
+            case GlKind::Framebuffer:
+                glDeleteFramebuffers(1, &id_);
+                break;
+            case GlKind::Renderbuffer:
+                glDeleteRenderbuffers(1, &id_);
+                break;
+            case GlKind::Shader:
+                glDeleteShader(id_);
+                break;
+            case GlKind::Program:
+                glDeleteProgram(id_);
+                break;
+        }
+        id_ = 0;
+    }
+
+    GlKind kind_ = GlKind::Buffer;
+    GLuint id_ = 0;
+};
+
+GlName CompileShader(GLenum type, const char* source, std::string_view name) {
+    GlName shader(GlKind::Shader, glCreateShader(type));
+    glShaderSource(shader.Id(), 1, &source, nullptr);
+    glCompileShader(shader.Id());
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader.Id(), GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::array<char, 4096> log{};
+        glGetShaderInfoLog(shader.Id(), static_cast<GLsizei>(log.size()), nullptr, log.data());
+        throw std::runtime_error("The " + std::string(name) +
+                                 " shader does not compile: " + log.data());
+    }
+    return shader;
+}
+
+// A linked program with its uniform locations looked up once.
+class Program {
+  public:
+    Program(const char* vertex, const char* fragment, std::string_view name) {
+        const GlName vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
+        const GlName fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+        program_ = GlName(GlKind::Program, glCreateProgram());
+        glAttachShader(program_.Id(), vs.Id());
+        glAttachShader(program_.Id(), fs.Id());
+        glLinkProgram(program_.Id());
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program_.Id(), GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            std::array<char, 4096> log{};
+            glGetProgramInfoLog(program_.Id(), static_cast<GLsizei>(log.size()), nullptr,
+                                log.data());
+            throw std::runtime_error("The " + std::string(name) +
+                                     " shaders do not link: " + log.data());
+        }
+        glDetachShader(program_.Id(), vs.Id());
+        glDetachShader(program_.Id(), fs.Id());
+    }
+
+    void Use() const { glUseProgram(program_.Id()); }
+
+    GLint Location(const char* uniform) {
+        auto it = locations_.find(uniform);
+        if (it == locations_.end()) {
+            it = locations_.emplace(uniform, glGetUniformLocation(program_.Id(), uniform)).first;
+        }
+        return it->second;
+    }
+
+    void Set(const char* uniform, int value) { glUniform1i(Location(uniform), value); }
+    void Set(const char* uniform, float value) { glUniform1f(Location(uniform), value); }
+    void Set(const char* uniform, const glm::vec2& v) { glUniform2fv(Location(uniform), 1, &v.x); }
+    void Set(const char* uniform, const glm::vec3& v) { glUniform3fv(Location(uniform), 1, &v.x); }
+    void Set(const char* uniform, const glm::vec4& v) { glUniform4fv(Location(uniform), 1, &v.x); }
+    void Set(const char* uniform, const glm::mat3& m) {
+        glUniformMatrix3fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(m));
+    }
+    void Set(const char* uniform, const glm::mat4& m) {
+        glUniformMatrix4fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(m));
+    }
+
+  private:
+    GlName program_;
+    std::unordered_map<std::string, GLint> locations_;
+};
+
+// ---------------------------------------------------------------- geometry
+
+struct Bounds {
+    glm::vec3 min{std::numeric_limits<float>::max()};
+    glm::vec3 max{std::numeric_limits<float>::lowest()};
+
+    bool Empty() const { return min.x > max.x; }
+    glm::vec3 Centre() const { return 0.5f * (min + max); }
+    void Add(const glm::vec3& p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    std::array<glm::vec3, 8> Corners() const {
+        std::array<glm::vec3, 8> corners;
+        for (int i = 0; i < 8; ++i) {
+            corners[static_cast<std::size_t>(i)] = {(i & 1) != 0 ? max.x : min.x,
+                                                    (i & 2) != 0 ? max.y : min.y,
+                                                    (i & 4) != 0 ? max.z : min.z};
+        }
+        return corners;
+    }
+};
+
+struct MeshUpload {
+    std::weak_ptr<const MeshData> owner;
+    GlName vao;
+    GlName vertices;
+    GlName indices;
+    GLsizei count = 0;
+    bool indexed = false;
+    Bounds bounds;
+};
+
+struct ImageUpload {
+    std::weak_ptr<const Image> owner;
+    GlName texture;
+};
+
+struct TextVertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+};
+
+struct ParticleInstance {
+    glm::vec4 centerSize;
+    glm::vec4 color;
+};
+
+int ShapeCode(SpriteShape shape) {
+    switch (shape) {
+        case SpriteShape::Rectangle:
+            return 0;
+        case SpriteShape::Disc:
+            return 1;
+        case SpriteShape::SoftDisc:
+            return 2;
+        case SpriteShape::Ring:
+            return 3;
+        case SpriteShape::RoundedRect:
+            return 4;
+        case SpriteShape::Frame:
+            return 5;
+        case SpriteShape::RoundedFrame:
+            return 7;
+        case SpriteShape::Image:
+            return 6;
+    }
+    return 0;
+}
+
+int FillCode(FillMethod fill) {
+    switch (fill) {
+        case FillMethod::None:
+            return 0;
+        case FillMethod::Horizontal:
+            return 1;
+        case FillMethod::Vertical:
+            return 2;
+        case FillMethod::Radial360:
+            return 3;
+    }
+    return 0;
+}
+
+void SetStandardBlending() {
+    glEnable(GL_BLEND);
+    // Destination alpha accumulates coverage instead of being overwritten.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- renderer
+
+struct GlRenderer::Impl {
+    Impl(Font& font, Console& console, int samples)
+        : font(font),
+          console(console),
+          meshProgram(kMeshVertex, kMeshFragment, "mesh"),
+          depthProgram(kDepthVertex, kDepthFragment, "shadow"),
+          spriteProgram(kSpriteVertex, kSpriteFragment, "sprite"),
+          particleProgram(kParticleVertex, kParticleFragment, "particle"),
+          vignetteProgram(kVignetteVertex, kVignetteFragment, "vignette"),
+          textProgram(kTextVertex, kTextFragment, "text"),
+          layerProgram(kLayerVertex, kLayerFragment, "interface layer") {
+        CreateQuad();
+        CreateParticleBuffers();
+        CreateTextBuffers();
+        CreateCoverBuffers();
+        CreateShadowMap();
+        emptyVao = GlName::Make(GlKind::VertexArray);
+        // Unset samplers read unit 0; keep a plain white texel there.
+        whiteTexture = GlName::Make(GlKind::Texture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture.Id());
+        const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        // Displays that give no multisampled window (Xvfb among them) still
+        // get smooth edges from an offscreen multisampled target.
+        GLint windowSamples = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetIntegerv(GL_SAMPLES, &windowSamples);
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        offscreenSamples = windowSamples >= 2 ? 0 : std::min(samples, static_cast<int>(maxSamples));
+        if (offscreenSamples < 2) {
+            offscreenSamples = 0;
+        }
+    }
+
+    Font& font;
+    Console& console;
+    Program meshProgram;
+    Program depthProgram;
+    Program spriteProgram;
+    Program particleProgram;
+    Program vignetteProgram;
+    Program textProgram;
+    Program layerProgram;
+
+    GlName quadVao;
+    GlName quadBuffer;
+    GlName particleVao;
+    GlName particleInstances;
+    GlName textVao;
+    GlName textBuffer;
+    GlName emptyVao;
+    GlName whiteTexture;
+    GlName shadowTexture;
+    GlName shadowFramebuffer;
+    GlName atlasTexture;
+    std::uint64_t atlasGeneration = 0;
+    int offscreenSamples = 0;
+    GlName offscreenFramebuffer;
+    GlName offscreenColor;
+    GlName offscreenDepth;
+    glm::ivec2 offscreenSize{0};
+
+    // The world of the last frames with its vignette (everything but the
+    // particles and the interface), kept resolved while it stays the same (a
+    // board at rest): putting it back is one plain copy, where drawing it
+    // again costs a software renderer most of a frame. Its depth is a
+    // texture, so that the particles drawn over it in the window can be
+    // hidden behind it without copying the depth too. `worldKey` is what
+    // the kept pixels show once `worldKept` is set; until then, the previous
+    // frame's world, which is kept once a second frame repeats it.
+    WorldLayerKey worldKey;
+    bool worldKept = false;
+    bool keepingFailed = false;  // the display's buffers take no copy of ours
+    bool reusedWorld = false;
+    GlName worldFramebuffer;
+    GlName worldColor;
+    GlName worldDepth;  // a texture on kSceneDepthUnit
+    glm::ivec2 worldSize{0};
+
+    // The interface of the last frames, kept as the world is: drawn into a
+    // layer of its own once two frames in a row show the same, and put back
+    // through rectangles that cover exactly what it drew, each pixel once.
+    InterfaceLayerKey interfaceKey;
+    bool interfaceKept = false;
+    bool interfaceKeepingFailed = false;
+    bool reusedInterface = false;
+    GlName interfaceFramebuffer;
+    GlName interfaceColor;  // a texture on kInterfaceUnit, premultiplied
+    glm::ivec2 interfaceSize{0};
+    std::vector<PixelRect> drawnBounds;  // of each item drawn in the interface pass
+    GlName coverVao;
+    GlName coverBuffer;
+    GLsizei coverVertices = 0;
+
+    std::unordered_map<const MeshData*, MeshUpload> meshes;
+    std::unordered_map<const Image*, ImageUpload> images;
+    std::unordered_map<const Image*, std::weak_ptr<const Image>> rejectedImages;
+
+    int lastWidth = 0;
+    int lastHeight = 0;
+    std::vector<TextVertex> textVertices;
+    std::vector<Font::Quad> glyphQuads;
+    std::vector<ParticleInstance> particleData;
+
+    void CreateQuad() {
+        const std::array<float, 8> corners{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+        quadVao = GlName::Make(GlKind::VertexArray);
+        quadBuffer = GlName::Make(GlKind::Buffer);
+        glBindVertexArray(quadVao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer.Id());
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+
+    void CreateParticleBuffers() {
+        particleVao = GlName::Make(GlKind::VertexArray);
+        particleInstances = GlName::Make(GlKind::Buffer);
+        glBindVertexArray(particleVao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer.Id());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, particleInstances.Id());
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
+        glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
+
+    void CreateTextBuffers() {
+        textVao = GlName::Make(GlKind::VertexArray);
+        textBuffer = GlName::Make(GlKind::Buffer);
+        glBindVertexArray(textVao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, textBuffer.Id());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex),
+                              reinterpret_cast<const void*>(offsetof(TextVertex, uv)));
+        glBindVertexArray(0);
+    }
+
+    void CreateCoverBuffers() {
+        coverVao = GlName::Make(GlKind::VertexArray);
+        coverBuffer = GlName::Make(GlKind::Buffer);
+        glBindVertexArray(coverVao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, coverBuffer.Id());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+
+    void CreateShadowMap() {
+        shadowTexture = GlName::Make(GlKind::Texture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Outside the map nothing casts: the border compares as lit.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const std::array<float, 4> border{1.0f, 1.0f, 1.0f, 1.0f};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        shadowFramebuffer = GlName::Make(GlKind::Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.Id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
+                               shadowTexture.Id(), 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            console.Warning("The shadow map framebuffer is incomplete; drawing without shadows");
+            shadowFramebuffer = GlName();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Returns the framebuffer the world and interface are drawn into.
+    GLuint Target(int width, int height) {
+        if (offscreenSamples == 0) {
+            return 0;
+        }
+        if (offscreenFramebuffer.Id() != 0 && offscreenSize == glm::ivec2(width, height)) {
+            return offscreenFramebuffer.Id();
+        }
+        ForgetWorldLayer();
+        offscreenColor = GlName::Make(GlKind::Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, offscreenColor.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_RGBA8, width,
+                                         height);
+        offscreenDepth = GlName::Make(GlKind::Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, offscreenDepth.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_DEPTH24_STENCIL8,
+                                         width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        offscreenFramebuffer = GlName::Make(GlKind::Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  offscreenColor.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  offscreenDepth.Id());
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            console.Warning("The multisampled framebuffer is incomplete; drawing without MSAA");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            offscreenFramebuffer = GlName();
+            offscreenColor = GlName();
+            offscreenDepth = GlName();
+            offscreenSamples = 0;
+            return 0;
+        }
+        offscreenSize = {width, height};
+        return offscreenFramebuffer.Id();
+    }
+
+    void ForgetWorldLayer() {
+        worldKey.Forget();
+        worldKept = false;
+        worldFramebuffer = GlName();
+        worldColor = GlName();
+        worldDepth = GlName();
+        worldSize = glm::ivec2(0);
+    }
+
+    // A single-sampled framebuffer of the window's size for the kept world.
+    bool MakeWorldFramebuffer(glm::ivec2 size) {
+        worldColor = GlName::Make(GlKind::Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, worldColor.Id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        // The same format as the multisampled depth, which a copy demands.
+        worldDepth = GlName::Make(GlKind::Texture);
+        glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, worldDepth.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
+        worldFramebuffer = GlName::Make(GlKind::Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, worldFramebuffer.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  worldColor.Id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                               worldDepth.Id(), 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            ForgetWorldLayer();
+            return false;
+        }
+        worldSize = size;
+        return true;
+    }
+
+    // The whole picture, of the given buffers; false if the GL refused.
+    static bool CopyPicture(GLuint from, GLuint to, glm::ivec2 size, GLbitfield buffers) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, buffers, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, to);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    // Only a world drawn into the offscreen target is kept (see
+    // AfterWorldDrawn), and put back into the window's own single-sampled
+    // buffers.
+    bool CanReuseWorld(glm::ivec2 size, const RenderFrame& frame) const {
+        return worldKept && !keepingFailed && worldSize == size && worldKey.Matches(frame);
+    }
+
+    // After a world was drawn into the target: kept once two frames in a row
+    // drew the same.
+    void AfterWorldDrawn(GLuint target, const RenderFrame& frame, glm::ivec2 size) {
+        if (target == 0 || keepingFailed) {
+            return;
+        }
+        if (!worldKey.Matches(frame)) {
+            worldKey.Remember(frame);
+            worldKept = false;
+            return;
+        }
+        if (worldSize != size && !MakeWorldFramebuffer(size)) {
+            keepingFailed = true;
+            return;
+        }
+        // The resolve: the kept world is single-sampled, as the window is.
+        worldKept = CopyPicture(target, worldFramebuffer.Id(), size,
+                                GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);  // the frame goes on in its target
+    }
+
+    // Puts the kept world's colour into the window (its depth stays in its
+    // texture for the particles); false (and never again) if the window's
+    // buffers do not take it.
+    bool PutBackWorld(glm::ivec2 size) {
+        if (CopyPicture(worldFramebuffer.Id(), 0, size, GL_COLOR_BUFFER_BIT)) {
+            return true;
+        }
+        keepingFailed = true;
+        console.Warning(
+            "The window's buffers take no copy of the picture; drawing every frame anew");
+        return false;
+    }
+
+    void Present(GLuint target, int width, int height) {
+        if (target == 0) {
+            return;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // ------------------------------------------------------------ caches
+
+    MeshUpload* UploadedMesh(const std::shared_ptr<const MeshData>& mesh) {
+        if (!mesh || mesh->vertices.empty()) {
+            return nullptr;
+        }
+        auto it = meshes.find(mesh.get());
+        if (it != meshes.end()) {
+            if (it->second.owner.lock() == mesh) {
+                return &it->second;
+            }
+            meshes.erase(it);  // a new mesh at a dead one's address
+        }
+        MeshUpload upload;
+        upload.owner = mesh;
+        upload.vao = GlName::Make(GlKind::VertexArray);
+        upload.vertices = GlName::Make(GlKind::Buffer);
+        glBindVertexArray(upload.vao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, upload.vertices.Id());
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
+                     mesh->vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, color)));
+        if (!mesh->indices.empty()) {
+            // Indices past the vertex list would read outside the buffer.
+            std::vector<std::uint32_t> indices;
+            indices.reserve(mesh->indices.size());
+            const std::size_t vertexCount = mesh->vertices.size();
+            for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+                if (mesh->indices[i] < vertexCount && mesh->indices[i + 1] < vertexCount &&
+                    mesh->indices[i + 2] < vertexCount) {
+                    indices.insert(indices.end(), mesh->indices.begin() + static_cast<long>(i),
+                                   mesh->indices.begin() + static_cast<long>(i + 3));
+                }
+            }
+            if (indices.size() != mesh->indices.size()) {
+                console.Warning("A mesh has indices past its " + std::to_string(vertexCount) +
+                                " vertices or an incomplete triangle; those triangles are skipped");
+            }
+            upload.indices = GlName::Make(GlKind::Buffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.indices.Id());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                         indices.data(), GL_STATIC_DRAW);
+            upload.count = static_cast<GLsizei>(indices.size());
+            upload.indexed = true;
+        } else {
+            upload.count = static_cast<GLsizei>(mesh->vertices.size() / 3 * 3);
+        }
+        glBindVertexArray(0);
+        for (const Vertex& v : mesh->vertices) {
+            upload.bounds.Add(v.position);
+        }
+        return &meshes.emplace(mesh.get(), std::move(upload)).first->second;
+    }
+
+    GLuint UploadedImage(const std::shared_ptr<const Image>& image) {
+        if (!image) {
+            return 0;
+        }
+        auto it = images.find(image.get());
+        if (it != images.end()) {
+            if (it->second.owner.lock() == image) {
+                return it->second.texture.Id();
+            }
+            images.erase(it);
+        }
+        const std::size_t expected = static_cast<std::size_t>(std::max(image->width, 0)) *
+                                     static_cast<std::size_t>(std::max(image->height, 0)) * 4;
+        if (image->width <= 0 || image->height <= 0 || image->rgba.size() != expected) {
+            auto rejected = rejectedImages.find(image.get());
+            if (rejected == rejectedImages.end() || rejected->second.lock() != image) {
+                console.Warning("An image of " + std::to_string(image->width) + "x" +
+                                std::to_string(image->height) + " pixels holds " +
+                                std::to_string(image->rgba.size()) + " bytes instead of " +
+                                std::to_string(expected) + "; it is not drawn");
+                rejectedImages[image.get()] = image;
+            }
+            return 0;
+        }
+        ImageUpload upload;
+        upload.owner = image;
+        upload.texture = GlName::Make(GlKind::Texture);
+        glBindTexture(GL_TEXTURE_2D, upload.texture.Id());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLuint id = upload.texture.Id();
+        images.emplace(image.get(), std::move(upload));
+        return id;
+    }
+
+    void DropDeadUploads() {
+        std::erase_if(meshes, [](const auto& entry) { return entry.second.owner.expired(); });
+        std::erase_if(images, [](const auto& entry) { return entry.second.owner.expired(); });
+        std::erase_if(rejectedImages, [](const auto& entry) { return entry.second.expired(); });
+    }
+
+    void SyncAtlas() {
+        const glm::ivec2 size = font.AtlasSize();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (atlasGeneration != font.AtlasGeneration() || atlasTexture.Id() == 0) {
+            atlasTexture = GlName::Make(GlKind::Texture);
+            glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size.x, size.y, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         font.AtlasPixels().data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            atlasGeneration = font.AtlasGeneration();
+        } else {
+            const auto [first, last] = font.AtlasDirtyRows();
+            if (first < last) {
+                glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size.x, last - first, GL_RED,
+                                GL_UNSIGNED_BYTE,
+                                font.AtlasPixels().data() + static_cast<std::size_t>(first) *
+                                                                static_cast<std::size_t>(size.x));
+            }
+        }
+        font.MarkAtlasUploaded();
+    }
+
+    // ------------------------------------------------------------ passes
+
+    struct MeshItem {
+        const MeshDraw* draw;
+        MeshUpload* upload;
+        float distance;  // squared, from the camera to the object's origin
+        float depth;     // of the bounds' centre along the view direction
+    };
+
+    // False when the mesh's bounds lie wholly outside one side of the view.
+    static bool InView(const glm::mat4& viewProjection, const glm::mat4& model,
+                       const Bounds& bounds) {
+        const glm::mat4 toClip = viewProjection * model;
+        std::array<int, 6> outside{};
+        for (const glm::vec3& corner : bounds.Corners()) {
+            const glm::vec4 p = toClip * glm::vec4(corner, 1.0f);
+            outside[0] += p.x < -p.w;
+            outside[1] += p.x > p.w;
+            outside[2] += p.y < -p.w;
+            outside[3] += p.y > p.w;
+            outside[4] += p.z < -p.w;
+            outside[5] += p.z > p.w;
+        }
+        return std::none_of(outside.begin(), outside.end(), [](int n) { return n == 8; });
+    }
+
+    // Fits an orthographic light frustum around the casters; its depth range
+    // also spans every receiver, or the ground beyond the casters would fall
+    // past the far plane and never darken.
+    bool LightViewProjection(const RenderFrame& frame, const std::vector<MeshItem>& items,
+                             glm::mat4& lightViewProjection, float& texelWorld) const {
+        glm::vec3 direction = frame.lightDirection;
+        if (glm::dot(direction, direction) < 1e-8f) {
+            return false;
+        }
+        direction = glm::normalize(direction);
+        const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
+                                                           : glm::vec3(0.0f, 1.0f, 0.0f);
+        // Anchored at the origin, not at the scene, so moving objects do not
+        // make every shadow crawl.
+        const glm::mat4 lightView = glm::lookAt(-direction, glm::vec3(0.0f), up);
+        Bounds casters;
+        Bounds all;
+        for (const MeshItem& item : items) {
+            const bool casts = item.draw->castsShadow && item.draw->tint.a >= 0.5f;
+            for (const glm::vec3& corner : item.upload->bounds.Corners()) {
+                const glm::vec3 p =
+                    glm::vec3(lightView * item.draw->model * glm::vec4(corner, 1.0f));
+                all.Add(p);
+                if (casts) {
+                    casters.Add(p);
+                }
+            }
+        }
+        if (casters.Empty()) {
+            return false;
+        }
+        // Whole half-metre steps: a falling object grows the box in jumps
+        // rather than resampling the shadows every frame.
+        constexpr float kStep = 0.5f;
+        const glm::vec2 low = glm::floor(glm::vec2(casters.min) / kStep - 1.0f) * kStep;
+        const glm::vec2 high = glm::ceil(glm::vec2(casters.max) / kStep + 1.0f) * kStep;
+        const float nearPlane = -casters.max.z - 1.0f;
+        const float farPlane = -std::min(all.min.z, casters.min.z) + 1.0f;
+        lightViewProjection =
+            glm::ortho(low.x, high.x, low.y, high.y, nearPlane, farPlane) * lightView;
+        texelWorld = std::max(high.x - low.x, high.y - low.y) / static_cast<float>(kShadowMapSize);
+        return true;
+    }
+
+    void ShadowPass(const std::vector<MeshItem>& items, const glm::mat4& lightViewProjection) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.Id());
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depthProgram.Use();
+        for (const MeshItem& item : items) {
+            if (!item.draw->castsShadow || item.draw->tint.a < 0.5f) {
+                continue;
+            }
+            depthProgram.Set("uLightModel", lightViewProjection * item.draw->model);
+            DrawMesh(*item.upload);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    static void DrawMesh(const MeshUpload& upload) {
+        glBindVertexArray(upload.vao.Id());
+        if (upload.indexed) {
+            glDrawElements(GL_TRIANGLES, upload.count, GL_UNSIGNED_INT, nullptr);
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, upload.count);
+        }
+    }
+
+    void SetFog(Program& program, const RenderFrame& frame) {
+        program.Set("uFog", frame.fogEnabled ? 1 : 0);
+        program.Set("uCamera", frame.cameraPosition);
+        program.Set("uFogColor", frame.fogColor);
+        program.Set("uFogRange", glm::vec2(frame.fogStart, frame.fogEnd));
+    }
+
+    void BeginMeshes(const RenderFrame& frame, bool shadows, const glm::mat4& lightViewProjection,
+                     float texelWorld) {
+        meshProgram.Use();
+        meshProgram.Set("uViewProjection", frame.projection * frame.view);
+        glm::vec3 toLight = -frame.lightDirection;
+        toLight = glm::dot(toLight, toLight) > 1e-8f ? glm::normalize(toLight) : glm::vec3(0, 1, 0);
+        meshProgram.Set("uToLight", toLight);
+        meshProgram.Set("uLightColor", frame.lightColor);
+        meshProgram.Set("uAmbient", frame.ambientColor);
+        SetFog(meshProgram, frame);
+        meshProgram.Set("uShadows", shadows ? 1 : 0);
+        meshProgram.Set("uLightViewProjection", lightViewProjection);
+        meshProgram.Set("uShadowTexel", texelWorld);
+        meshProgram.Set("uShadowMap", 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture.Id());
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void DrawLitMesh(const MeshItem& item) {
+        meshProgram.Set("uModel", item.draw->model);
+        meshProgram.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.draw->model)));
+        meshProgram.Set("uTint", item.draw->tint);
+        DrawMesh(*item.upload);
+    }
+
+    void DrawWorldSprites(const RenderFrame& frame) {
+        if (frame.worldSprites.empty()) {
+            return;
+        }
+        spriteProgram.Use();
+        SetFog(spriteProgram, frame);
+        spriteProgram.Set("uFill", 0);
+        spriteProgram.Set("uImage", 0);
+        glDepthMask(GL_FALSE);
+        // Decals lying on a surface win the depth test against it.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        const glm::mat4 viewProjection = frame.projection * frame.view;
+        // The unit square of the quad becomes the centred x-z square.
+        const glm::mat4 toPlane{glm::vec4(1, 0, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, 1, 0, 0),
+                                glm::vec4(-0.5f, 0, -0.5f, 1)};
+        glBindVertexArray(quadVao.Id());
+        for (const WorldSpriteDraw& sprite : frame.worldSprites) {
+            if (sprite.color.a <= 0.0f) {
+                continue;
+            }
+            const glm::mat4 world = sprite.model * toPlane;
+            const glm::vec2 size{glm::length(glm::vec3(sprite.model[0])),
+                                 glm::length(glm::vec3(sprite.model[2]))};
+            if (!SetSpriteShape(sprite.sprite, sprite.color, size, 0.0f)) {
+                continue;
+            }
+            if (sprite.depthTest) {
+                glEnable(GL_DEPTH_TEST);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+            }
+            spriteProgram.Set("uMatrix", viewProjection * world);
+            spriteProgram.Set("uWorld", world);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+
+    // Returns false when there is nothing to draw (an image that is missing or broken).
+    bool SetSpriteShape(const Sprite& sprite, const glm::vec4& color, const glm::vec2& size,
+                        float cornerRadius) {
+        GLuint texture = whiteTexture.Id();
+        if (sprite.shape == SpriteShape::Image) {
+            texture = UploadedImage(sprite.image);
+            if (texture == 0) {
+                return false;
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        spriteProgram.Set("uShape", ShapeCode(sprite.shape));
+        spriteProgram.Set("uColor", color);
+        spriteProgram.Set("uSize", size);
+        spriteProgram.Set("uCorner", cornerRadius);
+        spriteProgram.Set("uLine", std::clamp(sprite.lineWidth, 0.0f, 0.5f));
+        return true;
+    }
+
+    // Over the kept world (`overKeptWorld`) the depth test is the kept
+    // depth's, in the shader; otherwise the target's own.
+    void DrawParticles(const RenderFrame& frame, bool overKeptWorld) {
+        if (frame.particles.empty()) {
+            return;
+        }
+        // Far to near, so overlapping puffs blend the right way round.
+        particleData.clear();
+        std::vector<std::pair<float, std::size_t>> order;
+        order.reserve(frame.particles.size());
+        for (std::size_t i = 0; i < frame.particles.size(); ++i) {
+            const glm::vec3 d = frame.particles[i].position - frame.cameraPosition;
+            order.emplace_back(glm::dot(d, d), i);
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [distance, i] : order) {
+            const ParticleDraw& p = frame.particles[i];
+            particleData.push_back({glm::vec4(p.position, p.size), p.color});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, particleInstances.Id());
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(particleData.size() * sizeof(ParticleInstance)),
+                     particleData.data(), GL_STREAM_DRAW);
+        particleProgram.Use();
+        particleProgram.Set("uViewProjection", frame.projection * frame.view);
+        // The camera's right and up axes are the rows of the view rotation.
+        const glm::mat4& v = frame.view;
+        particleProgram.Set("uRight", glm::vec3(v[0][0], v[1][0], v[2][0]));
+        particleProgram.Set("uUp", glm::vec3(v[0][1], v[1][1], v[2][1]));
+        SetFog(particleProgram, frame);
+        particleProgram.Set("uSceneDepthTest", overKeptWorld ? 1 : 0);
+        particleProgram.Set("uSceneDepth", kSceneDepthUnit);
+        if (overKeptWorld) {
+            glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+            glBindTexture(GL_TEXTURE_2D, worldDepth.Id());
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(particleVao.Id());
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData.size()));
+        glDepthMask(GL_TRUE);
+    }
+
+    // Over the world, under the particles and the interface.
+    void DrawVignette(float intensity) {
+        if (!(intensity > 0.0f)) {
+            return;
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        SetStandardBlending();
+        vignetteProgram.Use();
+        vignetteProgram.Set("uIntensity", std::min(intensity, 1.0f));
+        glBindVertexArray(emptyVao.Id());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawUiImage(const UiImageDraw& item, const glm::mat4& screen) {
+        if (item.color.a <= 0.0f || item.size.x <= 0.0f || item.size.y <= 0.0f ||
+            (item.fill != FillMethod::None && item.fillAmount <= 0.0f)) {
+            return;
+        }
+        spriteProgram.Use();
+        if (!SetSpriteShape(item.sprite, item.color, item.size, item.cornerRadius)) {
+            return;
+        }
+        const glm::vec2 center = item.topLeft + item.size * 0.5f;
+        // Screen y points down, so a counter-clockwise turn on screen is a
+        // negative angle in these coordinates.
+        glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(center, 0.0f));
+        place = glm::rotate(place, -item.rotation, glm::vec3(0.0f, 0.0f, 1.0f));
+        place = glm::translate(place, glm::vec3(-item.size * 0.5f, 0.0f));
+        place = glm::scale(place, glm::vec3(item.size, 1.0f));
+        glm::vec2 low{std::numeric_limits<float>::max()};
+        glm::vec2 high{std::numeric_limits<float>::lowest()};
+        for (const glm::vec2 corner :
+             {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(1, 1)}) {
+            const glm::vec2 p = glm::vec2(place * glm::vec4(corner, 0.0f, 1.0f));
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+        }
+        drawnBounds.push_back(PixelBounds(low, high, 1));
+        spriteProgram.Set("uMatrix", screen * place);
+        spriteProgram.Set("uWorld", glm::mat4(1.0f));
+        spriteProgram.Set("uFog", 0);
+        spriteProgram.Set("uFill", FillCode(item.fill));
+        spriteProgram.Set("uFillAmount", item.fillAmount);
+        spriteProgram.Set("uFillOrigin", item.fillOrigin);
+        glBindVertexArray(quadVao.Id());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+    void DrawUiText(const UiTextDraw& item, const glm::mat4& screen) {
+        if (item.utf8.empty() || item.color.a <= 0.0f || !(item.scale > 0.0f) ||
+            !(item.pixelHeight > 0.0f)) {
+            return;
+        }
+        const glm::vec2 center = item.topLeft + item.size * 0.5f;
+        Font::Block block;
+        block.utf8 = item.utf8;
+        block.size = item.size * item.scale;
+        block.topLeft = center - block.size * 0.5f;
+        block.pixelHeight = item.pixelHeight * item.scale;
+        block.align = item.align;
+        block.bold = item.bold;
+        glyphQuads.clear();
+        font.Layout(block, glyphQuads);
+        if (glyphQuads.empty()) {
+            return;
+        }
+        SyncAtlas();
+        textVertices.clear();
+        for (const Font::Quad& q : glyphQuads) {
+            drawnBounds.push_back(PixelBounds(q.topLeft, q.bottomRight, 1));
+            const TextVertex a{q.topLeft, q.uvTopLeft};
+            const TextVertex b{{q.bottomRight.x, q.topLeft.y}, {q.uvBottomRight.x, q.uvTopLeft.y}};
+            const TextVertex c{q.bottomRight, q.uvBottomRight};
+            const TextVertex d{{q.topLeft.x, q.bottomRight.y}, {q.uvTopLeft.x, q.uvBottomRight.y}};
+            textVertices.insert(textVertices.end(), {a, b, c, a, c, d});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, textBuffer.Id());
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(textVertices.size() * sizeof(TextVertex)),
+                     textVertices.data(), GL_STREAM_DRAW);
+        textProgram.Use();
+        textProgram.Set("uMatrix", screen);
+        textProgram.Set("uColor", item.color);
+        textProgram.Set("uAtlas", 0);
+        glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
+        glBindVertexArray(textVao.Id());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices.size()));
+    }
+
+    // The shadow map, the opaque meshes and the world sprites.
+    void DrawWorldLayer(const RenderFrame& frame, GLuint target,
+                        const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& all,
+                        bool shadows, const glm::mat4& lightViewProjection, float texelWorld) {
+        // Every mesh is closed and wound counter-clockwise seen from outside
+        // (MeshBuilder), so faces turned away are always hidden behind the
+        // mesh's own front: skipping them halves what the passes rasterise
+        // and leaves the shadow map's nearest depths as they were.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        if (shadows) {
+            ShadowPass(all, lightViewProjection);
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, frame.width, frame.height);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glActiveTexture(GL_TEXTURE0);
+
+        glDisable(GL_BLEND);
+        if (!opaque.empty()) {
+            BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
+            for (const MeshItem& item : opaque) {
+                DrawLitMesh(item);
+            }
+        }
+
+        // Sprites are flat quads seen from either side.
+        glDisable(GL_CULL_FACE);
+        SetStandardBlending();
+        DrawWorldSprites(frame);
+    }
+
+    void Draw(const RenderFrame& frame) {
+        const glm::ivec2 size{std::max(frame.width, 1), std::max(frame.height, 1)};
+        lastWidth = size.x;
+        lastHeight = size.y;
+
+        // A kept world needs none of the work of drawing one: no lists of
+        // meshes, no light to fit.
+        reusedWorld = CanReuseWorld(size, frame) && PutBackWorld(size);
+        if (reusedWorld) {
+            // The particles go over the kept world in the window itself.
+            glViewport(0, 0, size.x, size.y);
+            BeginParticles(false);
+            DrawParticles(frame, true);
+        } else {
+            DrawWorld(frame, size);
+        }
+
+        // The screen's own layer goes over the resolved world, so that a
+        // kept world is never painted over; its shapes smooth their own edges.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        SetStandardBlending();
+
+        DrawInterface(frame, size);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        DropDeadUploads();
+    }
+
+    // The world drawn anew, with its vignette and particles, into the
+    // window's picture.
+    void DrawWorld(const RenderFrame& frame, glm::ivec2 size) {
+        std::vector<MeshItem> opaque;
+        std::vector<MeshItem> blended;
+        std::vector<MeshItem> all;
+        const glm::mat4 viewProjection = frame.projection * frame.view;
+        for (const MeshDraw& draw : frame.meshes) {
+            if (draw.tint.a <= 0.0f) {
+                continue;
+            }
+            MeshUpload* upload = UploadedMesh(draw.mesh);
+            if (upload == nullptr) {
+                continue;
+            }
+            const glm::vec3 d = glm::vec3(draw.model[3]) - frame.cameraPosition;
+            const glm::vec4 centre =
+                frame.view * draw.model * glm::vec4(upload->bounds.Centre(), 1.0f);
+            const MeshItem item{&draw, upload, glm::dot(d, d), -centre.z};
+            // Casters off screen still throw their shadows into it.
+            all.push_back(item);
+            if (InView(viewProjection, draw.model, upload->bounds)) {
+                (draw.tint.a < 1.0f ? blended : opaque).push_back(item);
+            }
+        }
+        if (opaque.empty() && blended.empty() && frame.worldSprites.empty() &&
+            frame.particles.empty()) {
+            ClearEmptyWorld(frame, size);
+            return;
+        }
+        // Near to far: what is hidden fails the depth test before it is shaded.
+        std::sort(opaque.begin(), opaque.end(),
+                  [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
+        std::sort(blended.begin(), blended.end(),
+                  [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
+
+        glm::mat4 lightViewProjection{1.0f};
+        float texelWorld = 0.0f;
+        const bool shadows = frame.shadowsEnabled && shadowFramebuffer.Id() != 0 &&
+                             LightViewProjection(frame, all, lightViewProjection, texelWorld);
+        const GLuint target = Target(size.x, size.y);
+        DrawWorldLayer(frame, target, opaque, all, shadows, lightViewProjection, texelWorld);
+        DrawBlended(frame, blended, shadows, lightViewProjection, texelWorld);
+        DrawVignette(frame.vignetteIntensity);
+        AfterWorldDrawn(target, frame, size);
+        BeginParticles(true);
+        DrawParticles(frame, false);
+        Present(target, size.x, size.y);
+    }
+
+    // The world is gone: its meshes may go too. Nothing to smooth either:
+    // the sky's colour goes straight into the window.
+    void ClearEmptyWorld(const RenderFrame& frame, glm::ivec2 size) {
+        worldKey.Forget();
+        worldKept = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawVignette(frame.vignetteIntensity);
+    }
+
+    void DrawUiItems(const RenderFrame& frame, const glm::mat4& screen) {
+        drawnBounds.clear();
+        for (const UiDraw& ui : frame.ui) {
+            if (ui.kind == UiDraw::Kind::Image) {
+                DrawUiImage(ui.image, screen);
+            } else {
+                DrawUiText(ui.text, screen);
+            }
+        }
+    }
+
+    // Into the window, whose picture is already there: straight from the
+    // items, or from the kept layer while the interface stays the same.
+    void DrawInterface(const RenderFrame& frame, glm::ivec2 size) {
+        const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(size.x),
+                                            static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+        reusedInterface = false;
+        if (frame.ui.empty()) {
+            interfaceKey.Forget();
+            interfaceKept = false;
+            return;
+        }
+        const bool repeated = interfaceKey.Matches(frame);
+        if (repeated && interfaceKept && interfaceSize == size) {
+            PutBackInterface(screen);
+            reusedInterface = true;
+            return;
+        }
+        interfaceKept = false;
+        if (!repeated) {
+            interfaceKey.Remember(frame);
+        }
+        if (!repeated || !MakeInterfaceFramebuffer(size)) {
+            DrawUiItems(frame, screen);
+            return;
+        }
+        // The second frame alike: into the layer, from transparent, with
+        // the same blending (which leaves its colour premultiplied).
+        glBindFramebuffer(GL_FRAMEBUFFER, interfaceFramebuffer.Id());
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawUiItems(frame, screen);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        UploadCover(DisjointCover(drawnBounds, size));
+        interfaceKept = true;
+        PutBackInterface(screen);
+    }
+
+    bool MakeInterfaceFramebuffer(glm::ivec2 size) {
+        if (interfaceKeepingFailed) {
+            return false;
+        }
+        if (interfaceFramebuffer.Id() != 0 && interfaceSize == size) {
+            return true;
+        }
+        interfaceColor = GlName::Make(GlKind::Texture);
+        glActiveTexture(GL_TEXTURE0 + kInterfaceUnit);
+        glBindTexture(GL_TEXTURE_2D, interfaceColor.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
+        interfaceFramebuffer = GlName::Make(GlKind::Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, interfaceFramebuffer.Id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               interfaceColor.Id(), 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            interfaceKeepingFailed = true;
+            interfaceFramebuffer = GlName();
+            interfaceColor = GlName();
+            console.Warning("The interface's framebuffer is incomplete; drawing it every frame");
+            return false;
+        }
+        interfaceSize = size;
+        return true;
+    }
+
+    // Two triangles for each rectangle, in screen pixels.
+    void UploadCover(const std::vector<PixelRect>& cover) {
+        std::vector<glm::vec2> corners;
+        corners.reserve(cover.size() * 6);
+        for (const PixelRect& r : cover) {
+            const glm::vec2 a(r.min);
+            const glm::vec2 c(r.max);
+            const glm::vec2 b(c.x, a.y);
+            const glm::vec2 d(a.x, c.y);
+            corners.insert(corners.end(), {a, b, c, a, c, d});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, coverBuffer.Id());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(glm::vec2)),
+                     corners.data(), GL_STATIC_DRAW);
+        coverVertices = static_cast<GLsizei>(corners.size());
+    }
+
+    void PutBackInterface(const glm::mat4& screen) {
+        if (coverVertices == 0) {
+            return;
+        }
+        layerProgram.Use();
+        layerProgram.Set("uMatrix", screen);
+        layerProgram.Set("uLayer", kInterfaceUnit);
+        glActiveTexture(GL_TEXTURE0 + kInterfaceUnit);
+        glBindTexture(GL_TEXTURE_2D, interfaceColor.Id());
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(coverVao.Id());
+        glDrawArrays(GL_TRIANGLES, 0, coverVertices);
+        SetStandardBlending();
+    }
+
+    // The state particles are drawn in, over whatever world is there; with
+    // `depthTest` against the target's own depth.
+    static void BeginParticles(bool depthTest) {
+        if (depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        SetStandardBlending();
+    }
+
+    void DrawBlended(const RenderFrame& frame, const std::vector<MeshItem>& blended, bool shadows,
+                     const glm::mat4& lightViewProjection, float texelWorld) {
+        if (blended.empty()) {
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        BeginMeshes(frame, shadows, lightViewProjection, texelWorld);
+        // Depth first, then colour where that depth won: a fading object
+        // shows only its front faces, like a ghost of itself.
+        for (const MeshItem& item : blended) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            DrawLitMesh(item);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            DrawLitMesh(item);
+        }
+        glDisable(GL_CULL_FACE);
+    }
+
+    Image ReadPixels() {
+        Image image;
+        if (lastWidth <= 0 || lastHeight <= 0) {
+            return image;
+        }
+        image.width = lastWidth;
+        image.height = lastHeight;
+        const std::size_t row = static_cast<std::size_t>(lastWidth) * 4;
+        std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(lastHeight));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, lastWidth, lastHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        image.rgba.resize(bottomUp.size());
+        for (int y = 0; y < lastHeight; ++y) {
+            std::copy_n(bottomUp.begin() + static_cast<long>(row * static_cast<std::size_t>(y)),
+                        row,
+                        image.rgba.begin() +
+                            static_cast<long>(row * static_cast<std::size_t>(lastHeight - 1 - y)));
+        }
+        // The screen is opaque whatever alpha the blending left behind.
+        for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+            image.rgba[i] = 255;
+        }
+        return image;
+    }
+};
+
+GlRenderer::GlRenderer(Font& font, Console& console, int msaaSamples)
+    : impl_(std::make_unique<Impl>(font, console, msaaSamples)) {}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::Draw(const RenderFrame& frame) {
+    impl_->Draw(frame);
+}
+
+Image GlRenderer::ReadPixels() {
+    return impl_->ReadPixels();
+}
+
+std::string GlRenderer::Description() const {
+    const auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(value != nullptr ? value : "?");
+    };
+    return "OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER);
+}
+
+std::size_t GlRenderer::CachedMeshCount() const {
+    return impl_->meshes.size();
+}
+
+std::size_t GlRenderer::CachedImageCount() const {
+    return impl_->images.size();
+}
+
+bool GlRenderer::ReusedWorld() const {
+    return impl_->reusedWorld;
+}
+
+bool GlRenderer::ReusedInterface() const {
+    return impl_->reusedInterface;
+}
+
+int GlRenderer::MsaaSamples() const {
+    if (impl_->offscreenSamples > 0) {
+        return impl_->offscreenSamples;
+    }
+    GLint samples = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples;
+}
+
+}  // namespace pz

@@ -1,0 +1,76 @@
+#include "platform/render/gl/WorldLayerKey.h"
+
+#include <algorithm>
+
+namespace pz {
+
+namespace {
+
+bool SameMesh(const MeshDraw& a, const MeshDraw& b) {
+    return a.mesh == b.mesh && a.model == b.model && a.tint == b.tint &&
+           a.castsShadow == b.castsShadow;
+}
+
+bool SameSprite(const WorldSpriteDraw& a, const WorldSpriteDraw& b) {
+    return a.sprite.shape == b.sprite.shape && a.sprite.image == b.sprite.image &&
+           a.sprite.lineWidth == b.sprite.lineWidth && a.model == b.model && a.color == b.color &&
+           a.depthTest == b.depthTest;
+}
+
+bool SameView(const RenderFrame& a, const RenderFrame& b) {
+    return a.width == b.width && a.height == b.height && a.view == b.view &&
+           a.projection == b.projection && a.cameraPosition == b.cameraPosition;
+}
+
+bool SameLight(const RenderFrame& a, const RenderFrame& b) {
+    return a.lightDirection == b.lightDirection && a.lightColor == b.lightColor &&
+           a.ambientColor == b.ambientColor && a.clearColor == b.clearColor &&
+           a.shadowsEnabled == b.shadowsEnabled && a.vignetteIntensity == b.vignetteIntensity;
+}
+
+bool SameFog(const RenderFrame& a, const RenderFrame& b) {
+    if (a.fogEnabled != b.fogEnabled) {
+        return false;
+    }
+    return !a.fogEnabled ||
+           (a.fogColor == b.fogColor && a.fogStart == b.fogStart && a.fogEnd == b.fogEnd);
+}
+
+}  // namespace
+
+bool WorldLayerKey::Matches(const RenderFrame& frame) const {
+    return remembered_ && SameView(frame_, frame) && SameLight(frame_, frame) &&
+           SameFog(frame_, frame) &&
+           std::equal(frame_.meshes.begin(), frame_.meshes.end(), frame.meshes.begin(),
+                      frame.meshes.end(), SameMesh) &&
+           std::equal(frame_.worldSprites.begin(), frame_.worldSprites.end(),
+                      frame.worldSprites.begin(), frame.worldSprites.end(), SameSprite);
+}
+
+void WorldLayerKey::Remember(const RenderFrame& frame) {
+    frame_.width = frame.width;
+    frame_.height = frame.height;
+    frame_.view = frame.view;
+    frame_.projection = frame.projection;
+    frame_.cameraPosition = frame.cameraPosition;
+    frame_.lightDirection = frame.lightDirection;
+    frame_.lightColor = frame.lightColor;
+    frame_.ambientColor = frame.ambientColor;
+    frame_.clearColor = frame.clearColor;
+    frame_.shadowsEnabled = frame.shadowsEnabled;
+    frame_.vignetteIntensity = frame.vignetteIntensity;
+    frame_.fogEnabled = frame.fogEnabled;
+    frame_.fogColor = frame.fogColor;
+    frame_.fogStart = frame.fogStart;
+    frame_.fogEnd = frame.fogEnd;
+    frame_.meshes = frame.meshes;
+    frame_.worldSprites = frame.worldSprites;
+    remembered_ = true;
+}
+
+void WorldLayerKey::Forget() {
+    frame_ = RenderFrame{};
+    remembered_ = false;
+}
+
+}  // namespace pz

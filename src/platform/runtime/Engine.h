@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/base/Assets.h"
+#include "platform/base/Input.h"
+#include "platform/base/Random.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Scheduler.h"
+#include "platform/scene/Templates.h"
+
+namespace pz {
+
+class AudioDevice;
+class Console;
+class Physics;
+class SpriteLoader;
+class UiSystem;
+
+struct EngineOptions {
+    std::filesystem::path assetsDir;
+    std::uint64_t seed = 0x5eed;
+    int viewportWidth = 1280;  // pixels of the drawable area
+    int viewportHeight = 720;
+};
+
+// The engine: owns the scene and the platform services and runs frames in
+// the one order written down in RunFrame. It knows nothing of the game.
+class Engine {
+public:
+    Engine(Console& console, EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Console& GetConsole() const { return *console_; }
+    Scene& GetScene() { return scene_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+    Templates& GetTemplates() { return templates_; }
+    Assets& GetAssets() { return assets_; }
+    Random& GetRandom() { return random_; }
+    Input& GetInput() { return input_; }
+    Physics& GetPhysics() { return *physics_; }
+    UiSystem& GetUi() { return *ui_; }
+    SpriteLoader& GetSprites() { return *sprites_; }
+    // The sound output. Until the runner installs one it is a NullAudioDevice
+    // on the game clock, which records what was played (headless runs, tests).
+    // Install it at start-up, before any sound source plays; nullptr puts the
+    // null device back.
+    AudioDevice& GetAudio() { return *audio_; }
+    void SetAudioDevice(std::unique_ptr<AudioDevice> device);
+
+    int ViewportWidth() const { return viewportWidth_; }
+    int ViewportHeight() const { return viewportHeight_; }
+    void SetViewport(int width, int height);
+
+    // Game time: frame number (1 for the first frame), seconds since start,
+    // and this frame's duration.
+    std::uint64_t FrameCount() const { return frame_; }
+    double Time() const { return time_; }
+    float DeltaTime() const { return deltaTime_; }
+
+    // One frame of `frameTime` seconds.
+    void RunFrame(double frameTime);
+
+    // Drawing is the runner's business; it is called at its place in the frame.
+    void SetRenderCallback(std::function<void()> render) { render_ = std::move(render); }
+    // Extra per-frame work of platform backends that have no place of their
+    // own in the order below (audio, HTTP polling); runs before the updates.
+    void AddFrameService(std::function<void()> service) { services_.push_back(std::move(service)); }
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+private:
+    std::unique_ptr<AudioDevice> MakeNullAudio();
+    void RunStartHooks();
+    void RunUpdates();
+
+    Console* console_;
+    // Before the scene: the sound sources free their voices as the scene goes.
+    std::unique_ptr<AudioDevice> audio_;
+    Scene scene_;  // destroyed after everything below that holds objects
+    Scheduler scheduler_;
+    Templates templates_;
+    Assets assets_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SpriteLoader> sprites_;  // joins its decoding threads when it goes
+    std::function<void()> render_;
+    std::vector<std::function<void()>> services_;
+    int viewportWidth_;
+    int viewportHeight_;
+    std::uint64_t frame_ = 0;
+    double time_ = 0.0;
+    float deltaTime_ = 0.0f;
+    bool quitRequested_ = false;
+    std::vector<Ref<Component>> scratch_;
+};
+
+}  // namespace pz

@@ -1,0 +1,71 @@
+#include "platform/runtime/WindowFrontEnd.h"
+
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/render/Font.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/ImageIo.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/ui/UiSystem.h"
+
+namespace pz {
+
+WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options)
+    : engine_(engine),
+      console_(console),
+      window_(std::make_unique<Window>(options)),
+      font_(std::make_unique<Font>(console)),
+      renderer_(std::make_unique<GlRenderer>(*font_, console)) {
+    const glm::ivec2 size = window_->DrawableSize();
+    engine_.SetViewport(size.x, size.y);
+}
+
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+bool WindowFrontEnd::BeforeFrame() {
+    const WindowInput& events = window_->PollEvents();
+    if (events.quitRequested) {
+        return false;
+    }
+    Input& input = engine_.GetInput();
+    if (events.pointerMoved) {
+        input.MovePointer(events.pointer);
+    }
+    if (events.pointerWentDown) {
+        input.MovePointer(events.pointer);
+        input.PressPointer();
+    }
+    if (events.pointerWentUp) {
+        input.ReleasePointer();
+    }
+    for (const std::string& key : events.keysWentDown) {
+        input.PressKey(key);
+    }
+    input.SetShiftHeld(events.shiftHeld);
+    if (events.width > 0 && events.height > 0) {
+        engine_.SetViewport(events.width, events.height);
+    }
+    return true;
+}
+
+void WindowFrontEnd::Render() {
+    RenderFrame frame = SceneRenderer::Build(engine_);
+    frame.ui = engine_.GetUi().BuildDrawList(engine_);
+    renderer_->Draw(frame);
+    if (screenshot_) {
+        std::string error;
+        if (!SavePng(*screenshot_, renderer_->ReadPixels(), &error)) {
+            console_.Error("plazora: cannot write the screenshot " + screenshot_->string() + ": " +
+                           error);
+        }
+        screenshot_.reset();
+    }
+    window_->SwapBuffers();
+}
+
+void WindowFrontEnd::RequestScreenshot(std::filesystem::path file) {
+    screenshot_ = std::move(file);
+}
+
+}  // namespace pz

@@ -1,0 +1,40 @@
+#include "platform/scene/Component.h"
+
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace pz {
+
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+
+Engine& Component::GetEngine() const { return owner_->GetEngine(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) {
+        return;
+    }
+    enabled_ = enabled;
+    if (owner_ != nullptr && owner_->IsLive() && owner_->ActiveInHierarchy()) {
+        if (enabled) {
+            OnEnable();
+        } else {
+            OnDisable();
+        }
+    }
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && owner_ != nullptr && owner_->ActiveInHierarchy();
+}
+
+ProcessRef Component::StartProcess(Process process) {
+    return GetEngine().GetScheduler().Adopt(std::move(process), Ref<Component>(this), true);
+}
+
+void Component::Remap(const CloneMap&) {}
+
+}  // namespace pz

@@ -1,0 +1,31 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Engine.h"
+
+namespace pz {
+
+Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport) const {
+    Space space = Unscaled(viewport);
+    // A broken reference size must not turn the layout into infinities.
+    if (referenceResolution.x > 0.0f && referenceResolution.y > 0.0f) {
+        space.scale = std::min(space.viewport.x / referenceResolution.x,
+                               space.viewport.y / referenceResolution.y);
+    }
+    return space;
+}
+
+Canvas::Space Canvas::CurrentSpace() const {
+    const Engine& engine = GetEngine();
+    return SpaceFor(
+        {static_cast<float>(engine.ViewportWidth()), static_cast<float>(engine.ViewportHeight())});
+}
+
+Canvas::Space Canvas::Unscaled(const glm::vec2& viewport) {
+    Space space;
+    space.viewport = glm::max(viewport, glm::vec2(1.0f));
+    return space;
+}
+
+}  // namespace pz

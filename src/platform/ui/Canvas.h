@@ -1,0 +1,44 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/Component.h"
+
+namespace pz {
+
+// The root of a screen-space interface. Its children are laid out in
+// reference units (a 1280x720 design by default) with y pointing up from the
+// bottom left corner; the canvas maps them onto the drawable pixels with one
+// uniform scale, the smaller of the two axis ratios, so the whole design stays
+// visible at any aspect ratio and the spare room goes to the longer axis.
+// Canvases draw in ascending sortOrder (scene order among equals).
+class Canvas : public Component {
+    PZ_COMPONENT(Canvas)
+
+public:
+    // How canvas units become window pixels (top left origin, y down).
+    struct Space {
+        float scale = 1.0f;  // pixels per reference unit
+        glm::vec2 viewport{1.0f};
+
+        glm::vec2 Size() const { return viewport / scale; }  // the canvas in reference units
+        glm::vec2 ToWindow(const glm::vec2& canvasPoint) const {
+            return {canvasPoint.x * scale, viewport.y - canvasPoint.y * scale};
+        }
+        glm::vec2 ToCanvas(const glm::vec2& windowPoint) const {
+            return {windowPoint.x / scale, (viewport.y - windowPoint.y) / scale};
+        }
+    };
+
+    glm::vec2 referenceResolution{1280.0f, 720.0f};
+    int sortOrder = 0;
+
+    Space SpaceFor(const glm::vec2& viewport) const;
+    // With the engine's current viewport.
+    Space CurrentSpace() const;
+    float ScaleFactor() const { return CurrentSpace().scale; }
+    // An interface not under any canvas is drawn unscaled.
+    static Space Unscaled(const glm::vec2& viewport);
+};
+
+}  // namespace pz

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/Component.h"
+#include "platform/render/RenderTypes.h"
+
+namespace pz {
+
+// UTF-8 text laid out in its object's RectTransform rectangle, lines centred
+// vertically; '\n' breaks lines (there is no automatic wrapping). Labels let
+// the pointer through by default, so a button's caption never hides the button.
+class UIText : public Component {
+    PZ_COMPONENT(UIText)
+
+public:
+    std::string text;
+    float fontSize = 24.0f;  // reference units
+    glm::vec4 color{1.0f};
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+    bool raycastTarget = false;
+
+    const glm::vec4& GetColor() const { return color; }
+    void SetColor(const glm::vec4& value) { color = value; }
+    void SetAlpha(float alpha) { color.a = alpha; }
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value) { text = std::move(value); }
+};
+
+}  // namespace pz

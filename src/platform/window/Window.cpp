@@ -1,0 +1,220 @@
+#include "platform/window/Window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <SDL.h>
+
+namespace pz {
+
+namespace {
+
+constexpr int kMsaaSamples = 4;
+
+void SetContextAttributes(bool multisample) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? kMsaaSamples : 0);
+}
+
+[[noreturn]] void ThrowSdlError(const std::string& what) {
+    throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+Window::VideoSubsystem::VideoSubsystem() {
+    // A click that focuses the window is still a click: the first press on
+    // the board must not be swallowed.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        ThrowSdlError("Cannot open a window (no display?)");
+    }
+}
+
+Window::VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+void Window::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+
+void Window::ContextDeleter::operator()(void* context) const { SDL_GL_DeleteContext(context); }
+
+Window::Window(const WindowOptions& options) {
+    const int width = std::max(options.width, kMinWidth);
+    const int height = std::max(options.height, kMinHeight);
+    windowedSize_ = {width, height};
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+
+    // Some displays refuse a multisampled visual or context; a window without
+    // MSAA is still far better than none.
+    std::string lastError;
+    for (bool multisample : {options.multisample, false}) {
+        SetContextAttributes(multisample);
+        window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, width, height, flags));
+        if (window_) {
+            context_.reset(SDL_GL_CreateContext(window_.get()));
+            if (context_) {
+                break;
+            }
+        }
+        lastError = SDL_GetError();
+        window_.reset();
+        if (!multisample) {
+            break;
+        }
+    }
+    if (!window_ || !context_) {
+        throw std::runtime_error("Cannot create an OpenGL 3.3 core window: " + lastError);
+    }
+    if (SDL_GL_MakeCurrent(window_.get(), context_.get()) != 0) {
+        ThrowSdlError("Cannot make the OpenGL context current");
+    }
+
+    int buffers = 0;
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    msaaSamples_ = buffers > 0 ? samples : 0;
+
+    SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
+    SetVsync(options.vsync);
+
+    int mouseX = 0;
+    int mouseY = 0;
+    SDL_GetMouseState(&mouseX, &mouseY);
+    input_.pointer = ToDrawable(mouseX, mouseY);
+    const glm::ivec2 drawable = DrawableSize();
+    input_.width = drawable.x;
+    input_.height = drawable.y;
+}
+
+Window::~Window() = default;
+
+glm::vec2 Window::ToDrawable(int x, int y) const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
+    const glm::ivec2 drawable = DrawableSize();
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        return {static_cast<float>(x), static_cast<float>(y)};
+    }
+    return {static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(windowWidth),
+            static_cast<float>(y) * static_cast<float>(drawable.y) /
+                static_cast<float>(windowHeight)};
+}
+
+const WindowInput& Window::PollEvents() {
+    const glm::vec2 pointer = input_.pointer;
+    input_ = WindowInput{};
+    input_.pointer = pointer;
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_QUIT:
+                input_.quitRequested = true;
+                break;
+            case SDL_MOUSEMOTION:
+                input_.pointer = ToDrawable(event.motion.x, event.motion.y);
+                input_.pointerMoved = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    input_.pointer = ToDrawable(event.button.x, event.button.y);
+                    if (event.type == SDL_MOUSEBUTTONDOWN) {
+                        input_.pointerWentDown = true;
+                    } else {
+                        input_.pointerWentUp = true;
+                    }
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.repeat == 0) {
+                    input_.keysWentDown.emplace_back(SDL_GetKeyName(event.key.keysym.sym));
+                    if (event.key.keysym.sym == SDLK_F11) {
+                        ToggleFullscreen();
+                    }
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    RememberWindowedSize();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    input_.shiftHeld = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    const glm::ivec2 drawable = DrawableSize();
+    input_.width = drawable.x;
+    input_.height = drawable.y;
+    return input_;
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(window_.get()); }
+
+void Window::RememberWindowedSize() {
+    if (IsFullscreen()) {
+        return;
+    }
+    SDL_GetWindowSize(window_.get(), &windowedSize_.x, &windowedSize_.y);
+}
+
+glm::ivec2 Window::Size() const {
+    if (IsFullscreen()) {
+        return windowedSize_;
+    }
+    glm::ivec2 size{0};
+    SDL_GetWindowSize(window_.get(), &size.x, &size.y);
+    return size;
+}
+
+glm::ivec2 Window::DrawableSize() const {
+    glm::ivec2 size{0};
+    SDL_GL_GetDrawableSize(window_.get(), &size.x, &size.y);
+    return size;
+}
+
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (fullscreen == IsFullscreen()) {
+        return;
+    }
+    if (fullscreen) {
+        RememberWindowedSize();
+    }
+    SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+        SDL_SetWindowSize(window_.get(), windowedSize_.x, windowedSize_.y);
+    }
+}
+
+bool Window::SetVsync(bool on) {
+    if (on && SDL_GL_SetSwapInterval(1) == 0) {
+        vsync_ = true;
+        return true;
+    }
+    SDL_GL_SetSwapInterval(0);
+    vsync_ = false;
+    return !on;
+}
+
+}  // namespace pz

@@ -1,0 +1,123 @@
+#include "platform/base/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pz {
+namespace {
+
+TEST(TextCodecTest, Base64MatchesTheStandardVectors) {
+    struct Case {
+        std::string bytes;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        // RFC 4648, section 10
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        // The last two letters of the alphabet and bytes above 0x7F.
+        {"\xfb\xff", "+/8="},
+        {std::string("\x00\xff\x10", 3), "AP8Q"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextCodec::Base64Encode(c.bytes), c.encoded) << "bytes: " << c.bytes;
+    }
+}
+
+TEST(TextCodecTest, Utf8ToLatin1KeepsLatin1AndReplacesTheRest) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string latin1;
+    };
+    const Case cases[] = {
+        {"ASCII", "user:pw 1", "user:pw 1"},
+        {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"e acute", "\xc3\xa9", "\xe9"},
+        {"y diaeresis, the last Latin-1 letter", "\xc3\xbf", "\xff"},
+        {"no-break space", "\xc2\xa0", "\xa0"},
+        {"euro sign", "\xe2\x82\xac", "?"},
+        {"emoji, one question mark", "\xf0\x9f\x98\x80", "?"},
+        {"stray continuation byte", "a\x80z", "a?z"},
+        {"truncated at the end", "a\xc3", "a?"},
+        {"truncated before ASCII", "\xe2\x82" "A", "?A"},
+        {"overlong slash", "\xc0\xaf", "?"},
+        {"surrogate", "\xed\xa0\x80", "?"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "?"},
+        {"invalid lead byte", "\xff", "?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextCodec::Utf8ToLatin1(c.utf8), c.latin1) << c.name;
+    }
+}
+
+TEST(TextCodecTest, ParseInt32) {
+    struct Case {
+        std::string text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"17", 17},
+        {"007", 7},
+        {"+5", 5},
+        {"-5", -5},
+        {" 42 ", 42},
+        {"\t-7\n", -7},
+        {"12\r\n", 12},
+        {"\v\f3", 3},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"- 5", std::nullopt},
+        {"1 2", std::nullopt},
+        {"5a", std::nullopt},
+        {"first", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\xd9\xa3", std::nullopt},  // ARABIC-INDIC DIGIT THREE is not a decimal digit here
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextCodec::ParseInt32(c.text), c.value) << "text: \"" << c.text << "\"";
+    }
+}
+
+TEST(TextCodecTest, SplitKeepsEmptyFields) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"abc", {"abc"}},
+        {"", {""}},
+        {",", {"", ""}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,", {"a", ""}},
+        {",a", {"", "a"}},
+        {" a , b ", {" a ", " b "}},
+        {"x\n,y\r\n", {"x\n", "y\r\n"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextCodec::Split(c.text, ','), c.fields) << "text: \"" << c.text << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace pz

@@ -1,0 +1,762 @@
+#include "platform/store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Console.h"
+
+namespace pz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A second, independent connection: shows what is really in the file, not
+// what the store's cache holds.
+class RawDatabase {
+public:
+    explicit RawDatabase(const fs::path& file) {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            throw std::runtime_error("cannot open " + file.string());
+        }
+        db_.reset(raw);
+    }
+
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error != nullptr ? error : "?";
+            sqlite3_free(error);
+            throw std::runtime_error(message);
+        }
+    }
+
+    // Every row of the first two columns, rendered as "type:text".
+    std::map<std::string, std::string> Rows(const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_.get()));
+        }
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+        std::map<std::string, std::string> rows;
+        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            const int type = sqlite3_column_type(raw, 1);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+            rows[key != nullptr ? key : ""] = std::string(type == SQLITE_INTEGER ? "int:"
+                                                          : type == SQLITE_TEXT  ? "text:"
+                                                                                 : "?:") +
+                                              (text != nullptr ? text : "");
+        }
+        return rows;
+    }
+
+    std::map<std::string, std::string> Kv() { return Rows("SELECT key, value FROM kv"); }
+
+    std::string Text(const char* sql) {
+        const auto rows = Rows(sql);
+        return rows.empty() ? std::string() : rows.begin()->first;
+    }
+
+private:
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_{nullptr, sqlite3_close};
+};
+
+fs::path UniqueTempDirectory(const char* prefix) {
+    std::random_device random;
+    // Parameterised tests have a '/' in their names.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    fs::path dir =
+        fs::temp_directory_path() / (std::string(prefix) + "-" + name + "-" +
+                                     std::to_string(getpid()) + "-" + std::to_string(random()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = UniqueTempDirectory("plazora-store");
+        console_.SetEcho(false);
+        console_.StartCapture();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // One level below the temporary directory, so every open also has to
+    // create the parent directory.
+    fs::path StoreFile() const { return dir_ / "saves" / "store.db"; }
+
+    std::unique_ptr<KeyValueStore> Open() {
+        return std::make_unique<KeyValueStore>(StoreFile(), console_);
+    }
+
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> errors;
+        for (const Console::Line& line : console_.Captured()) {
+            if (line.channel == ConsoleChannel::Error) {
+                errors.push_back(line.text);
+            }
+        }
+        return errors;
+    }
+
+    // The files the store moved aside, without their companions.
+    std::vector<fs::path> MovedAside() const {
+        std::vector<fs::path> moved;
+        const std::string prefix = StoreFile().filename().string() + ".damaged-";
+        for (const auto& entry : fs::directory_iterator(StoreFile().parent_path())) {
+            const std::string name = entry.path().filename().string();
+            const bool companion =
+                name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.starts_with(prefix) && !companion) {
+                moved.push_back(entry.path());
+            }
+        }
+        return moved;
+    }
+
+    fs::path dir_;
+    Console console_;
+};
+
+TEST_F(KeyValueStoreTest, ReadsSeeWritesAtOnceAndKindsDoNotMix) {
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_EQ(store->GetInt("a"), 0);
+    EXPECT_EQ(store->GetString("a"), "");
+
+    store->SetInt("a", 7);
+    EXPECT_TRUE(store->HasKey("a"));
+    EXPECT_EQ(store->GetInt("a"), 7);
+    EXPECT_EQ(store->GetString("a"), "");
+
+    store->SetString("a", "seven");
+    EXPECT_EQ(store->GetInt("a"), 0);
+    EXPECT_EQ(store->GetString("a"), "seven");
+
+    store->SetString("empty", "");
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_EQ(store->CommitCount(), 0);
+}
+
+TEST_F(KeyValueStoreTest, ValuesSurviveReopeningWithTheirKinds) {
+    const std::vector<std::pair<std::string, KeyValueStore::Value>> values = {
+        {"lowest", INT_MIN},
+        {"highest", INT_MAX},
+        {"Tile_0_0-blockType", -1},
+        {"zero", 0},
+        {"empty text", std::string()},
+        {"digits stay text", std::string("42")},
+        {"non-ASCII", std::string("Z\xC3\xBCrich \xE2\x98\x83")},
+        {"embedded NUL", std::string("a\0b", 3)},
+        {"it's '; DROP TABLE kv; --", std::string("quotes \" and '")},
+        {"", std::string("the empty key")},
+    };
+    {
+        auto store = Open();
+        for (const auto& [key, value] : values) {
+            if (const int* number = std::get_if<int>(&value)) {
+                store->SetInt(key, *number);
+            } else {
+                store->SetString(key, std::get<std::string>(value));
+            }
+        }
+        store->Flush();
+    }
+    auto store = Open();
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        ASSERT_TRUE(store->HasKey(key));
+        EXPECT_EQ(store->Find(key), std::optional<KeyValueStore::Value>(value));
+        if (const int* number = std::get_if<int>(&value)) {
+            EXPECT_EQ(store->GetInt(key), *number);
+            EXPECT_EQ(store->GetString(key), "");
+        } else {
+            EXPECT_EQ(store->GetString(key), std::get<std::string>(value));
+            EXPECT_EQ(store->GetInt(key), 0);
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(KeyValueStoreTest, FileIsAWalKeyValueTableWithNativeTypes) {
+    {
+        auto store = Open();
+        store->SetInt("number", 5);
+        store->SetString("text", "5");
+    }
+    RawDatabase raw(StoreFile());
+    EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.Text("SELECT sql, 0 FROM sqlite_schema"),
+              "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID");
+    const std::map<std::string, std::string> expected = {{"number", "int:5"}, {"text", "text:5"}};
+    EXPECT_EQ(raw.Kv(), expected);
+}
+
+TEST_F(KeyValueStoreTest, FlushWritesAllPendingKeysInOneCommit) {
+    auto store = Open();
+    RawDatabase raw(StoreFile());
+    store->SetInt("a", 1);
+    store->SetInt("b", 2);
+    store->SetString("a", "one");
+    EXPECT_TRUE(store->HasPendingWrites());
+    EXPECT_TRUE(raw.Kv().empty()) << "nothing reaches the file before a flush";
+
+    store->Flush();
+    EXPECT_EQ(store->CommitCount(), 1);
+    EXPECT_FALSE(store->HasPendingWrites());
+    const std::map<std::string, std::string> expected = {{"a", "text:one"}, {"b", "int:2"}};
+    EXPECT_EQ(raw.Kv(), expected);
+
+    store->Flush();
+    EXPECT_EQ(store->CommitCount(), 1) << "a flush with nothing pending commits nothing";
+    store->SetInt("b", 2);
+    store->Flush();
+    EXPECT_EQ(store->CommitCount(), 2) << "rewriting the same value is still a write";
+}
+
+TEST_F(KeyValueStoreTest, DestructorFlushesPendingWrites) {
+    Open()->SetInt("unflushed", 3);
+    EXPECT_EQ(Open()->GetInt("unflushed"), 3);
+}
+
+TEST_F(KeyValueStoreTest, WriteGroupFoldsItsFlushesIntoOneCommit) {
+    auto store = Open();
+    RawDatabase raw(StoreFile());
+    {
+        KeyValueStore::WriteGroup group(*store);
+        for (int i = 0; i < 33; ++i) {
+            store->SetInt("key" + std::to_string(i), i);
+            store->Flush();
+        }
+        EXPECT_EQ(store->CommitCount(), 0);
+        EXPECT_EQ(store->GetInt("key32"), 32) << "reads inside a group see its writes";
+        EXPECT_TRUE(raw.Kv().empty());
+    }
+    EXPECT_EQ(store->CommitCount(), 1);
+    EXPECT_EQ(raw.Kv().size(), 33u);
+}
+
+TEST_F(KeyValueStoreTest, NestedGroupsCommitOnceAtTheEndOfTheOutermost) {
+    auto store = Open();
+    {
+        KeyValueStore::WriteGroup outer(*store);
+        store->SetInt("outer", 1);
+        store->Flush();
+        {
+            KeyValueStore::WriteGroup inner(*store);
+            store->SetInt("inner", 2);
+            store->Flush();
+        }
+        EXPECT_EQ(store->CommitCount(), 0) << "the inner group's end is not a commit";
+        EXPECT_TRUE(store->HasPendingWrites());
+    }
+    EXPECT_EQ(store->CommitCount(), 1);
+    EXPECT_FALSE(store->HasPendingWrites());
+}
+
+TEST_F(KeyValueStoreTest, GroupWithoutAFlushLeavesItsWritesPending) {
+    auto store = Open();
+    {
+        KeyValueStore::WriteGroup group(*store);
+        store->SetInt("a", 1);
+    }
+    EXPECT_EQ(store->CommitCount(), 0);
+    EXPECT_TRUE(store->HasPendingWrites());
+    store->Flush();
+    EXPECT_EQ(store->CommitCount(), 1);
+}
+
+TEST_F(KeyValueStoreTest, FailedFlushKeepsWritesPendingAndSaysSo) {
+    auto store = Open();
+    RawDatabase other(StoreFile());
+    other.Exec("BEGIN IMMEDIATE");  // another instance holding the write lock
+    store->SetInt("a", 1);
+    store->Flush();
+    EXPECT_EQ(store->CommitCount(), 0);
+    EXPECT_TRUE(store->HasPendingWrites());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find(StoreFile().string()), std::string::npos) << Errors()[0];
+    EXPECT_EQ(store->GetInt("a"), 1);
+
+    other.Exec("ROLLBACK");
+    store->Flush();
+    EXPECT_EQ(store->CommitCount(), 1);
+    const std::map<std::string, std::string> expected = {{"a", "int:1"}};
+    EXPECT_EQ(other.Kv(), expected);
+}
+
+TEST_F(KeyValueStoreTest, InMemoryStoreKeepsValuesAndCountsItsFlushes) {
+    KeyValueStore store;
+    EXPECT_TRUE(store.File().empty());
+    store.SetString("a", "x");
+    EXPECT_EQ(store.GetString("a"), "x");
+    store.Flush();
+    store.Flush();
+    EXPECT_EQ(store.CommitCount(), 1);
+}
+
+TEST_F(KeyValueStoreTest, EmptyFileIsANewStore) {
+    fs::create_directories(StoreFile().parent_path());
+    WriteBytes(StoreFile(), "");
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("a"));
+        store->SetInt("a", 1);
+    }
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_EQ(Open()->GetInt("a"), 1);
+}
+
+// Values of a kind the game never writes (put there by hand or by another
+// tool) are reported, not guessed at, and stay in the file untouched.
+TEST_F(KeyValueStoreTest, ValuesOfAnUnknownKindAreReportedAndKept) {
+    fs::create_directories(StoreFile().parent_path());
+    RawDatabase(StoreFile())
+        .Exec(
+            "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID; "
+            "INSERT INTO kv VALUES('real', 1.5), ('blob', x'00ff'), ('wide', 4294967296), "
+            "('fine', 3), ('shadowed', 5), (CAST('shadowed' AS BLOB), 9)");
+    {
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("fine"), 3);
+        // Found by fuzzing: a key that is not text, read after the text key
+        // it spells, hid that key's value.
+        EXPECT_EQ(store->GetInt("shadowed"), 5);
+        for (const char* key : {"real", "blob", "wide"}) {
+            EXPECT_FALSE(store->HasKey(key)) << key;
+        }
+        store->SetInt("fine", 4);
+    }
+    int warnings = 0;
+    for (const Console::Line& line : console_.Captured()) {
+        warnings += line.channel == ConsoleChannel::Warning ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 4);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(MovedAside().empty());
+    const auto rows = RawDatabase(StoreFile()).Kv();
+    EXPECT_EQ(rows.at("fine"), "int:4");
+    EXPECT_EQ(rows.at("real"), "?:1.5");
+    EXPECT_EQ(rows.at("wide"), "int:4294967296");
+    EXPECT_EQ(rows.count("blob"), 1u);
+}
+
+// How each kind of bad file is made; all of them leave a file at StoreFile().
+struct BadFileCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void MakeRealStore(const fs::path& file) {
+    Console quiet;
+    quiet.SetEcho(false);
+    KeyValueStore store(file, quiet);
+    for (int i = 0; i < 300; ++i) {
+        store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+    }
+}
+
+// A store whose table is out of key order: the first key renamed in place
+// so that it sorts last. Only a full integrity check sees it.
+void MakeStoreWithKeysOutOfOrder(const fs::path& file) {
+    {
+        Console quiet;
+        quiet.SetEcho(false);
+        KeyValueStore store(file, quiet);
+        store.SetInt("alpha", 1);
+        store.SetInt("omega", 2);
+    }
+    std::string bytes = ReadBytes(file);
+    const std::size_t at = bytes.find("alpha");
+    if (at == std::string::npos || bytes.find("alpha", at + 1) != std::string::npos) {
+        throw std::runtime_error("expected the key once in the file");
+    }
+    bytes.replace(at, 5, "zzzzz");
+    WriteBytes(file, bytes);
+}
+
+// A real store with bytes of its header changed, as found by fuzzing.
+void MakeRealStoreWithHeader(const fs::path& file,
+                             std::initializer_list<std::pair<std::size_t, char>> changes) {
+    MakeRealStore(file);
+    std::string bytes = ReadBytes(file);
+    for (const auto& [offset, value] : changes) {
+        bytes[offset] = value;
+    }
+    WriteBytes(file, bytes);
+}
+
+const BadFileCase BAD_FILES[] = {
+    {"GarbageBytes",
+     [](const fs::path& file) {
+         std::mt19937 random(7);
+         std::string bytes(5000, '\0');
+         for (char& c : bytes) {
+             c = static_cast<char>(random());
+         }
+         WriteBytes(file, bytes);
+     }},
+    {"TextFile", [](const fs::path& file) { WriteBytes(file, "Sound=1\nIsGameSaved=0\n"); }},
+    {"TruncatedDatabase",
+     [](const fs::path& file) {
+         MakeRealStore(file);
+         fs::resize_file(file, fs::file_size(file) / 2);
+     }},
+    {"TruncatedInsideTheFirstPage",
+     [](const fs::path& file) {
+         MakeRealStore(file);
+         fs::resize_file(file, 1500);
+     }},
+    {"OtherSchema",
+     [](const fs::path& file) {
+         RawDatabase(file).Exec(
+             "CREATE TABLE scores(name TEXT, points INTEGER); "
+             "INSERT INTO scores VALUES('someone', 12)");
+     }},
+    {"KvTableWithOtherColumns",
+     [](const fs::path& file) {
+         RawDatabase(file).Exec("CREATE TABLE kv(id INTEGER PRIMARY KEY, key TEXT, value)");
+     }},
+    {"KvTableBesideOtherTables",
+     [](const fs::path& file) {
+         RawDatabase(file).Exec(
+             "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID; "
+             "CREATE TABLE extra(x)");
+     }},
+    // SQLite refuses a schema format above 4 with a plain error code, not a
+    // corruption code.
+    {"UnsupportedSchemaFormat",
+     [](const fs::path& file) {
+         MakeRealStoreWithHeader(file, {{47, 5}});
+     }},
+    // SQLite opens a file with a write version above 2 read-only, which
+    // must not pass for an unwritable disk.
+    {"UnknownWriteVersion",
+     [](const fs::path& file) {
+         MakeRealStoreWithHeader(file, {{18, 32}, {19, 1}});
+     }},
+    // Found by fuzzing: the quick check passed such a file, and a saved
+    // value came back stale.
+    {"KeysOutOfOrder", MakeStoreWithKeysOutOfOrder},
+};
+
+class KeyValueStoreBadFileTest : public KeyValueStoreTest,
+                                 public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(KeyValueStoreBadFileTest, IsMovedAsideReportedOnceAndReplacedByAnEmptyStore) {
+    fs::create_directories(StoreFile().parent_path());
+    GetParam().make(StoreFile());
+    const std::string badBytes = ReadBytes(StoreFile());
+
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("key0"));
+        store->SetInt("fresh", 1);
+    }
+
+    const std::vector<fs::path> moved = MovedAside();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].parent_path(), StoreFile().parent_path());
+    EXPECT_EQ(ReadBytes(moved[0]), badBytes) << "the bad file is kept as it was";
+
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(StoreFile().string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(moved[0].string()), std::string::npos) << errors[0];
+
+    console_.ClearCaptured();
+    EXPECT_EQ(Open()->GetInt("fresh"), 1) << "the new file at the old place is a working store";
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(MovedAside().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, KeyValueStoreBadFileTest, ::testing::ValuesIn(BAD_FILES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, CompanionFilesMoveWithTheDamagedFileUntouched) {
+    fs::create_directories(StoreFile().parent_path());
+    WriteBytes(StoreFile(), "not a database at all, but long enough to be read as one");
+    const fs::path wal = StoreFile().string() + "-wal";
+    const fs::path shm = StoreFile().string() + "-shm";
+    WriteBytes(wal, "log");
+    WriteBytes(shm, "shared");
+
+    Open();
+
+    const std::vector<fs::path> moved = MovedAside();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(ReadBytes(moved[0].string() + "-wal"), "log");
+    EXPECT_EQ(ReadBytes(moved[0].string() + "-shm"), "shared");
+    EXPECT_FALSE(fs::exists(wal)) << "the new store must not inherit the old log";
+}
+
+// Another program's database, left with its latest data still in the
+// write-ahead log: judging it must neither replay nor drop that log.
+TEST_F(KeyValueStoreTest, ForeignDatabaseKeepsItsUnfinishedLog) {
+    fs::create_directories(StoreFile().parent_path());
+    const fs::path original = dir_ / "foreign.db";
+    {
+        RawDatabase foreign(original);
+        foreign.Exec(
+            "PRAGMA journal_mode=WAL; CREATE TABLE scores(name, points); "
+            "INSERT INTO scores VALUES('a', 1), ('b', 2)");
+        // Copied while still open, as a crash would leave it.
+        fs::copy_file(original, StoreFile());
+        fs::copy_file(original.string() + "-wal", StoreFile().string() + "-wal");
+    }
+    const std::string mainBytes = ReadBytes(StoreFile());
+    const std::string walBytes = ReadBytes(StoreFile().string() + "-wal");
+    ASSERT_FALSE(walBytes.empty());
+
+    Open();
+
+    const std::vector<fs::path> moved = MovedAside();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(ReadBytes(moved[0]), mainBytes);
+    EXPECT_EQ(ReadBytes(moved[0].string() + "-wal"), walBytes);
+    const std::map<std::string, std::string> rows = {{"a", "int:1"}, {"b", "int:2"}};
+    EXPECT_EQ(RawDatabase(moved[0]).Rows("SELECT name, points FROM scores"), rows);
+}
+
+TEST_F(KeyValueStoreTest, EarlierDamagedFilesAreNeverOverwritten) {
+    fs::create_directories(StoreFile().parent_path());
+    // Take the names of this second and the next few, as an earlier
+    // casualty of the same moment would.
+    std::vector<fs::path> earlier;
+    const std::time_t now = std::time(nullptr);
+    for (int second = 0; second < 5; ++second) {
+        const std::time_t at = now + second;
+        std::tm local{};
+        localtime_r(&at, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        earlier.push_back(StoreFile().string() + ".damaged-" + stamp);
+        WriteBytes(earlier.back(), "earlier " + std::to_string(second));
+    }
+    for (int round = 0; round < 2; ++round) {
+        WriteBytes(StoreFile(), "damaged " + std::to_string(round));
+        Open();
+    }
+
+    const std::vector<fs::path> moved = MovedAside();
+    ASSERT_EQ(moved.size(), earlier.size() + 2);
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        EXPECT_EQ(ReadBytes(earlier[i]), "earlier " + std::to_string(i));
+    }
+    std::vector<std::string> contents;
+    for (const fs::path& file : moved) {
+        contents.push_back(ReadBytes(file));
+    }
+    EXPECT_EQ(std::count(contents.begin(), contents.end(), "damaged 0"), 1);
+    EXPECT_EQ(std::count(contents.begin(), contents.end(), "damaged 1"), 1);
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+struct UnusablePathCase {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;
+};
+
+void PrintTo(const UnusablePathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UnusablePathCase UNUSABLE_PATHS[] = {
+    {"DirectoryCannotBeCreated",
+     [](const fs::path& dir) {
+         WriteBytes(dir / "plain-file", "x");
+         return dir / "plain-file" / "saves" / "store.db";
+     }},
+    {"PathIsADirectory",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "store.db");
+         return dir / "store.db";
+     }},
+};
+
+class KeyValueStorePathTest : public KeyValueStoreTest,
+                              public ::testing::WithParamInterface<UnusablePathCase> {};
+
+TEST_P(KeyValueStorePathTest, ThrowsWithTheFileInTheMessage) {
+    const fs::path file = GetParam().make(dir_);
+    try {
+        KeyValueStore store(file, console_);
+        FAIL() << "opened " << file;
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(dir_.string()), std::string::npos) << message;
+    }
+    EXPECT_TRUE(Errors().empty()) << "nothing was moved aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeyValueStorePathTest, ::testing::ValuesIn(UNUSABLE_PATHS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, ReadOnlyFileThrows) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not bind root";
+    }
+    Open()->SetInt("a", 1);
+    fs::permissions(StoreFile(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_THROW(Open(), std::runtime_error);
+    EXPECT_FALSE(ReadBytes(StoreFile()).empty());
+    fs::permissions(StoreFile(), fs::perms::owner_all);
+}
+
+// A child process writes whole groups of GROUP_SIZE keys, every key of a group
+// holding the group's number, and dies without any clean-up. Whatever the
+// moment of death, every key in the file must come from the same group.
+constexpr int GROUP_SIZE = 30;
+
+void WriteGroupOf(KeyValueStore& store, int generation, int dieBeforeWrite) {
+    KeyValueStore::WriteGroup group(store);
+    for (int i = 0; i < GROUP_SIZE; ++i) {
+        if (i == dieBeforeWrite) {
+            _exit(0);
+        }
+        store.SetInt("key" + std::to_string(i), generation);
+        store.Flush();
+    }
+}
+
+// The generation every key holds, or nullopt when they differ.
+std::optional<int> CommonGeneration(KeyValueStore& store) {
+    const int generation = store.GetInt("key0");
+    for (int i = 0; i < GROUP_SIZE; ++i) {
+        if (store.GetInt("key" + std::to_string(i)) != generation) {
+            return std::nullopt;
+        }
+    }
+    return generation;
+}
+
+class KeyValueStoreCrashTest : public KeyValueStoreTest {
+protected:
+    void SetUp() override {
+        KeyValueStoreTest::SetUp();
+        seed_ = std::random_device()();
+        random_.seed(seed_);
+    }
+    unsigned seed_ = 0;
+    std::mt19937 random_;
+};
+
+TEST_F(KeyValueStoreCrashTest, DeathInsideAGroupLeavesNoneOfIt) {
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    for (int round = 0; round < 5; ++round) {
+        const int dieBeforeWrite = std::uniform_int_distribution<int>(0, GROUP_SIZE - 1)(random_);
+        SCOPED_TRACE("dies before write " + std::to_string(dieBeforeWrite));
+        fs::remove_all(StoreFile().parent_path());
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            Console quiet;
+            quiet.SetEcho(false);
+            KeyValueStore store(StoreFile(), quiet);
+            WriteGroupOf(store, 1, GROUP_SIZE);
+            WriteGroupOf(store, 2, dieBeforeWrite);
+            _exit(1);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+        auto store = Open();
+        EXPECT_EQ(CommonGeneration(*store), std::optional<int>(1));
+    }
+}
+
+TEST_F(KeyValueStoreCrashTest, KillAtARandomMomentLeavesOnlyWholeGroups) {
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    for (int round = 0; round < 10; ++round) {
+        fs::remove_all(StoreFile().parent_path());
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            Console quiet;
+            quiet.SetEcho(false);
+            KeyValueStore store(StoreFile(), quiet);
+            for (int generation = 1;; ++generation) {
+                WriteGroupOf(store, generation, GROUP_SIZE);
+                // Tells the parent which group is durable now. Once the
+                // parent stops reading, a full pipe just holds us here.
+                if (write(pipeEnds[1], &generation, sizeof generation) < 0) {
+                    _exit(1);
+                }
+            }
+        }
+        close(pipeEnds[1]);
+        const int acknowledged = std::uniform_int_distribution<int>(1, 40)(random_);
+        int generation = 0;
+        for (int read = 0; read < acknowledged; ++read) {
+            ASSERT_EQ(::read(pipeEnds[0], &generation, sizeof generation),
+                      static_cast<ssize_t>(sizeof generation));
+        }
+        // The child is somewhere in its next group or commit by now.
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(pipeEnds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        auto store = Open();
+        const std::optional<int> found = CommonGeneration(*store);
+        ASSERT_TRUE(found.has_value()) << "round " << round << ": a group was torn";
+        EXPECT_GE(*found, generation) << "a group reported durable was lost";
+        EXPECT_TRUE(Errors().empty());
+    }
+}
+
+}  // namespace
+}  // namespace pz
