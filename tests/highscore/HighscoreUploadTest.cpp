@@ -480,14 +480,13 @@ TEST_F(HighscoreBasicAuthTest, Utf8CredentialGoesOutByteForByte) {
         EXPECT_EQ(HighscoreManager::hasError, !c.accepted);
         EXPECT_EQ(HighscoreManager::errorMessage.value_or(""),
                   c.accepted ? "" : "HTTP/1.1 401 Unauthorized");
-        EXPECT_EQ(ReadRecord(), c.accepted ? (StoredRecord{true, "abc-123", 1200, 17})
-                                           : FAILED_1000);
+        EXPECT_EQ(ReadRecord(),
+                  c.accepted ? (StoredRecord{true, "abc-123", 1200, 17}) : FAILED_1000);
         HighscoreManager::errorMessage.reset();
     }
     GameState::Attach(&store_);
     // Only the accepted uploads' bodies were read.
-    EXPECT_EQ(server_->LoggedBodies(2),
-              (std::vector<std::string>{"Mayor,1000,1", "Mayor,1000,1"}));
+    EXPECT_EQ(server_->LoggedBodies(2), (std::vector<std::string>{"Mayor,1000,1", "Mayor,1000,1"}));
 }
 
 }  // namespace

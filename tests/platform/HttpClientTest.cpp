@@ -314,7 +314,7 @@ TEST_F(HttpClientTest, ServersThatStopAnsweringHitATimeLimit) {
         {"trickling, low-speed limit", Peer::Trickling, 0, 100, "too slow"},
         // Silent: TLS is done and the request read, and then nothing comes.
         {"silent, total limit", Peer::Silent, 1, 0, "timed out"},
-        {"silent, low-speed limit", Peer::Silent, 0, 1, "too slow"},
+        {"silent, low-speed limit", Peer::Silent, 0, 100, "too slow"},
     };
     server_->SetAnswer(200, "Town,50,2,9");
     server_->SetStalled(true);

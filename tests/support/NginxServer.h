@@ -42,7 +42,8 @@ public:
         Certificate certificate = Certificate::Trusted;
         // "user:password" entries of a file nginx's auth_basic checks, bytes
         // as they are (UTF-8, say). Empty: no such check. A request it
-        // refuses gets 401 and its body is not logged.
+        // refuses gets 401 and its body is not logged (nor is the body of
+        // one answered with a canned 401).
         std::vector<std::string> basicUsers = {};
     };
 
