@@ -21,8 +21,8 @@ void HighscoreManager::Configure(const Settings& settings, HttpClient* httpClien
     client = httpClient;
 }
 
-std::string HighscoreManager::GetAuthorizationHeader() {
-    return HighscoreRequest::AuthorizationHeader(credential);
+HttpClient::BasicCredential HighscoreManager::GetCredential() {
+    return HighscoreRequest::SplitCredential(credential);
 }
 
 bool HighscoreManager::ShouldUploadScore(int score) {
@@ -51,9 +51,8 @@ Process HighscoreManager::UploadScore(std::string username, int score, int cityI
 
     // Held by this frame only: abandoning the process drops it, which takes
     // the transfer out of the client at once.
-    const std::shared_ptr<HttpRequest> request =
-        client->Put(webUrl, HighscoreRequest::UploadBody(username, score, cityIcon),
-                    {{"Authorization", GetAuthorizationHeader()}});
+    const std::shared_ptr<HttpRequest> request = client->Put(
+        webUrl, HighscoreRequest::UploadBody(username, score, cityIcon), {}, GetCredential());
     co_await Until{[&request] { return request->IsDone(); }};
 
     // A data-processing error (an answer cut off at the client's size limit)

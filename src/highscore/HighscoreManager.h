@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "highscore/HighscoreEntryData.h"
+#include "platform/net/HttpClient.h"
 #include "platform/scene/Process.h"
 #include "platform/store/Settings.h"
 
 namespace pz {
-
-class HttpClient;
 
 // The online highscore service and the personal record kept in GameState.
 //
@@ -19,7 +18,8 @@ class HttpClient;
 // environment overrides), and without them an upload fails at once with a
 // clear message and nothing is contacted.
 //
-// The credential and the Authorization header made from it are never logged.
+// The credential and the Authorization header libcurl makes from it are
+// never logged.
 class HighscoreManager {
 public:
     HighscoreManager() = delete;
@@ -55,8 +55,8 @@ public:
     // read it only while hasError is true.
     static inline std::optional<std::string> errorMessage;
 
-    // "Basic " and the Base64 of the credential's ISO-8859-1 bytes.
-    static std::string GetAuthorizationHeader();
+    // The configured credential, sent as Basic authentication byte for byte.
+    static HttpClient::BasicCredential GetCredential();
 
     // True unless the stored record is at least `score` and was already
     // accepted by the service (it has a UUID).

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/base/TextCodec.h"
-
 namespace pz {
 
-std::string HighscoreRequest::AuthorizationHeader(const std::string& credential) {
-    return "Basic " + TextCodec::Base64Encode(TextCodec::Utf8ToLatin1(credential));
+HttpClient::BasicCredential HighscoreRequest::SplitCredential(const std::string& credential) {
+    const std::size_t colon = credential.find(':');
+    if (colon == std::string::npos) {
+        return {credential, ""};
+    }
+    return {credential.substr(0, colon), credential.substr(colon + 1)};
 }
 
 std::string HighscoreRequest::SanitizeUserName(std::string name) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/net/HttpClient.h"
+
 namespace pz {
 
 // The pieces of an upload to the highscore service that need no network.
@@ -9,9 +11,10 @@ class HighscoreRequest {
 public:
     HighscoreRequest() = delete;
 
-    // "Basic " and the Base64 of the credential ("user:password") as ISO-8859-1
-    // bytes; characters outside Latin-1 are sent as '?'.
-    static std::string AuthorizationHeader(const std::string& credential);
+    // The credential setting ("user:password") split at its first colon: a
+    // password may hold colons, a user name cannot. Without a colon it is
+    // all user name. The bytes are kept as they are (UTF-8).
+    static HttpClient::BasicCredential SplitCredential(const std::string& credential);
 
     // Removes commas, carriage returns and line feeds: in the comma-separated
     // body they would let a player name forge the score or icon fields.

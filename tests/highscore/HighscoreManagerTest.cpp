@@ -122,12 +122,13 @@ TEST_F(HighscoreManagerTest, CacheUpdateIsOneCommit) {
     EXPECT_EQ(ReadRecord(), (StoredRecord{true, "", 300, -1}));
 }
 
-TEST_F(HighscoreManagerTest, AuthorizationHeaderIsBasicOfTheConfiguredCredential) {
+TEST_F(HighscoreManagerTest, CredentialIsTheConfiguredOneUnchanged) {
     Configure("https://scores.example/plazora/highscore/", "Aladdin:open sesame", nullptr);
-    EXPECT_EQ(HighscoreManager::GetAuthorizationHeader(), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
-    // Latin-1 bytes: u-umlaut is the single byte 0xFC.
+    EXPECT_EQ(HighscoreManager::GetCredential(),
+              (HttpClient::BasicCredential{"Aladdin", "open sesame"}));
     Configure("https://scores.example/plazora/highscore/", "j\xc3\xbcrgen:pass", nullptr);
-    EXPECT_EQ(HighscoreManager::GetAuthorizationHeader(), "Basic avxyZ2VuOnBhc3M=");
+    EXPECT_EQ(HighscoreManager::GetCredential(),
+              (HttpClient::BasicCredential{"j\xc3\xbcrgen", "pass"}));
 }
 
 TEST_F(HighscoreManagerTest, EnvironmentOverridesTheSettingsFile) {
@@ -142,8 +143,8 @@ TEST_F(HighscoreManagerTest, EnvironmentOverridesTheSettingsFile) {
     HighscoreManager::Configure(settings, nullptr);
 
     EXPECT_EQ(HighscoreManager::webUrl, "https://env.example:8443/plazora/highscore/");
-    EXPECT_EQ(HighscoreManager::GetAuthorizationHeader(),
-              AuthorizationFor("env:Hunter2-secret"));
+    EXPECT_EQ(HighscoreManager::GetCredential(),
+              (HttpClient::BasicCredential{"env", "Hunter2-secret"}));
 }
 
 TEST_F(HighscoreManagerTest, RefusedConnectionFailsTheUpload) {

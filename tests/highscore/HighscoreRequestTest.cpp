@@ -9,22 +9,25 @@
 namespace pz {
 namespace {
 
-TEST(HighscoreRequestTest, AuthorizationHeaderIsBasicOfLatin1Bytes) {
+TEST(HighscoreRequestTest, SplitCredentialAtTheFirstColonKeepingTheBytes) {
     struct Case {
         std::string credential;
-        std::string header;
+        HttpClient::BasicCredential split;
     };
     const Case cases[] = {
-        // RFC 7617's example.
-        {"Aladdin:open sesame", "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
-        // u-umlaut is the single byte 0xFC, not UTF-8's two bytes.
-        {"j\xc3\xbcrgen:pass", "Basic avxyZ2VuOnBhc3M="},
-        // The euro sign has no Latin-1 byte.
-        {"user\xe2\x82\xac:pw", "Basic dXNlcj86cHc="},
-        {"", "Basic "},
+        {"Aladdin:open sesame", {"Aladdin", "open sesame"}},
+        {"mayor:pa:ss:", {"mayor", "pa:ss:"}},
+        {"mayor:", {"mayor", ""}},
+        {":secret", {"", "secret"}},
+        {"no-colon", {"no-colon", ""}},
+        {"", {"", ""}},
+        // UTF-8 stays UTF-8: no conversion to a narrower character set.
+        {"j\xc3\xbcrgen:pass\xe2\x82\xacword", {"j\xc3\xbcrgen", "pass\xe2\x82\xacword"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HighscoreRequest::AuthorizationHeader(c.credential), c.header) << c.credential;
+        const HttpClient::BasicCredential split = HighscoreRequest::SplitCredential(c.credential);
+        EXPECT_EQ(split.user, c.split.user) << c.credential;
+        EXPECT_EQ(split.password, c.split.password) << c.credential;
     }
 }
 

@@ -367,5 +367,127 @@ TEST_F(HighscoreServerTest, AnswerCutAtTheSizeLimitIsAFailure) {
     EXPECT_EQ(NewRequests(1).size(), 1u);
 }
 
+TEST_F(HighscoreServerTest, AnswersThatAreNoEntryFailTheUpload) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string errorMessage;
+    };
+    const Case cases[] = {
+        // The body reads as a valid entry, but a redirect is not the answer.
+        {"redirect",
+         "HTTP/1.1 302 Found\r\nLocation: https://elsewhere.invalid/\r\nContent-Length: " +
+             std::to_string(FIVE.size()) + "\r\n\r\n" + FIVE,
+         "HTTP/1.1 302 Found"},
+        // The server's reason phrase reaches the log only as printable ASCII.
+        {"escapes in the reason phrase",
+         "HTTP/1.1 500 \x1b]0;owned\x07\x1b[2JOops\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 500 ?]0;owned??[2JOops"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyValueStore store;
+        GameState::Attach(&store);
+        server_->SetRawAnswer(c.raw);
+        test_.console.ClearCaptured();
+
+        ASSERT_TRUE(RunUntilFinished(StartUpload("Mayor", 1000, 1)));
+
+        EXPECT_TRUE(HighscoreManager::hasError);
+        EXPECT_FALSE(HighscoreManager::highscoreUser.has_value());
+        EXPECT_EQ(HighscoreManager::errorMessage, c.errorMessage);
+        EXPECT_EQ(Lines(ConsoleChannel::Error),
+                  std::vector<std::string>{"Highscore upload failed: " + c.errorMessage});
+        EXPECT_EQ(ReadRecord(), FAILED_1000);
+    }
+    GameState::Attach(&store_);
+    EXPECT_EQ(NewRequests(2).size(), 2u);
+}
+
+TEST_F(HighscoreServerTest, SilentServerFailsTheUploadAtTheTimeLimit) {
+    server_->SetSilent();
+    HttpClient::Options options{server_->CaFile()};
+    options.totalTimeoutSeconds = 1;
+    client_ = std::make_unique<HttpClient>(options);
+    Configure(server_->Url(), CREDENTIAL, client_.get());
+
+    ASSERT_TRUE(RunUntilFinished(StartUpload("Mayor", 1000, 1)));
+
+    EXPECT_TRUE(HighscoreManager::hasError);
+    ASSERT_TRUE(HighscoreManager::errorMessage.has_value());
+    EXPECT_NE(HighscoreManager::errorMessage->find("timed out"), std::string::npos)
+        << *HighscoreManager::errorMessage;
+    EXPECT_EQ(ReadRecord(), FAILED_1000);
+    EXPECT_EQ(client_->ActiveCount(), 0u);
+    EXPECT_EQ(NewRequests(1).size(), 1u);  // logged once nginx sees the client gone
+}
+
+// Credentials beyond ASCII, checked by nginx's own auth_basic against a user
+// file that holds them as UTF-8.
+class HighscoreBasicAuthTest : public test::HighscoreFixture {
+protected:
+    static constexpr const char* UMLAUT_USER = "m\xc3\xa4yor:pass\xe2\x82\xacword";
+    static constexpr const char* CYRILLIC_USER =
+        "\xd0\xbc\xd1\x8d\xd1\x80:\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c";
+
+    void SetUp() override {
+        HighscoreFixture::SetUp();
+        if (const std::string missing = NginxServer::MissingTools(); !missing.empty()) {
+            GTEST_SKIP() << "the upload tests need a local nginx: " << missing;
+        }
+        NginxServer::Options options;
+        options.port = 0;
+        options.basicUsers = {UMLAUT_USER, CYRILLIC_USER};
+        server_ = std::make_unique<NginxServer>(options);
+        ASSERT_TRUE(server_->Running()) << server_->Error();
+        server_->SetAnswer(200, FIVE);
+        client_ = std::make_unique<HttpClient>(HttpClient::Options{server_->CaFile()});
+    }
+
+    std::unique_ptr<NginxServer> server_;
+};
+
+TEST_F(HighscoreBasicAuthTest, Utf8CredentialGoesOutByteForByte) {
+    struct Case {
+        const char* name;
+        std::string credential;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"umlaut and euro sign", UMLAUT_USER, true},
+        {"Cyrillic", CYRILLIC_USER, true},
+        // What a conversion to Latin-1 made of the euro sign.
+        {"question mark for the euro sign", "m\xc3\xa4yor:pass?word", false},
+        // And of the umlaut: one byte where the file has two.
+        {"Latin-1 umlaut", "m\xe4yor:pass\xe2\x82\xacword", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string password = c.credential.substr(c.credential.find(':') + 1);
+        secrets_.insert(secrets_.end(),
+                        {c.credential, password, TextCodec::Base64Encode(c.credential)});
+        KeyValueStore store;
+        GameState::Attach(&store);
+        Configure(server_->Url(), c.credential, client_.get());
+        const std::size_t before = server_->LoggedRequests().size();
+
+        ASSERT_TRUE(RunUntilFinished(StartUpload("Mayor", 1000, 1)));
+
+        const auto requests = server_->LoggedRequests(before + 1);
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().authorization, AuthorizationFor(c.credential));
+        EXPECT_EQ(requests.back().status, c.accepted ? 200 : 401);
+        EXPECT_EQ(HighscoreManager::hasError, !c.accepted);
+        EXPECT_EQ(HighscoreManager::errorMessage.value_or(""),
+                  c.accepted ? "" : "HTTP/1.1 401 Unauthorized");
+        EXPECT_EQ(ReadRecord(),
+                  c.accepted ? (StoredRecord{true, "abc-123", 1200, 17}) : FAILED_1000);
+        HighscoreManager::errorMessage.reset();
+    }
+    GameState::Attach(&store_);
+    // Only the accepted uploads' bodies were read.
+    EXPECT_EQ(server_->LoggedBodies(2), (std::vector<std::string>{"Mayor,1000,1", "Mayor,1000,1"}));
+}
+
 }  // namespace
 }  // namespace pz

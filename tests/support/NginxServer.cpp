@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "support/ClosedPort.h"
 
@@ -100,6 +104,121 @@ int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)
 
 }  // namespace
 
+// A backend on a Unix socket that answers each forwarded request with the
+// bytes last given to it, or holds the connection open without a word. It
+// serves on a thread of its own: nginx waits on it while the test polls.
+class NginxServer::RawBackend {
+public:
+    explicit RawBackend(const std::filesystem::path& socketPath) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = socketPath.string();
+        if (path.size() >= sizeof address.sun_path || ::pipe2(stop_, O_CLOEXEC) != 0) {
+            return;
+        }
+        path.copy(address.sun_path, path.size());
+        listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listen_ < 0 ||
+            ::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listen_, 16) != 0) {
+            return;
+        }
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~RawBackend() {
+        if (thread_.joinable()) {
+            const char stop = 0;
+            [[maybe_unused]] const ssize_t written = ::write(stop_[1], &stop, 1);
+            thread_.join();
+        }
+        for (const int fd : {listen_, stop_[0], stop_[1]}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    RawBackend(const RawBackend&) = delete;
+    RawBackend& operator=(const RawBackend&) = delete;
+
+    bool Serving() const { return thread_.joinable(); }
+    // nullopt: hold the next connections without answering.
+    void SetResponse(std::optional<std::string> response) {
+        const std::lock_guard lock(mutex_);
+        response_ = std::move(response);
+    }
+
+private:
+    void Serve() {
+        std::vector<int> held;
+        while (true) {
+            pollfd fds[2] = {{listen_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if (fds[1].revents != 0) {
+                break;
+            }
+            if ((fds[0].revents & POLLIN) == 0) {
+                continue;
+            }
+            const int connection = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) {
+                continue;
+            }
+            if (!ReadRequest(connection)) {
+                ::close(connection);
+                continue;
+            }
+            std::optional<std::string> response;
+            {
+                const std::lock_guard lock(mutex_);
+                response = response_;
+            }
+            if (!response) {
+                held.push_back(connection);  // until the backend goes
+                continue;
+            }
+            for (std::size_t sent = 0; sent < response->size();) {
+                const ssize_t n = ::send(connection, response->data() + sent,
+                                         response->size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(n);
+            }
+            ::close(connection);
+        }
+        for (const int fd : held) {
+            ::close(fd);
+        }
+    }
+
+    // Reads the forwarded request up to its blank line (nginx sends no body).
+    // False when the stop signal or the end of the connection came first.
+    bool ReadRequest(int connection) const {
+        std::string request;
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            pollfd fds[2] = {{connection, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) {
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    int listen_ = -1;
+    int stop_[2] = {-1, -1};
+    std::mutex mutex_;
+    std::optional<std::string> response_;
+    std::thread thread_;
+};
+
 std::string NginxServer::MissingTools() {
     std::string missing;
     if (!IsExecutable(NGINX)) {
@@ -143,7 +262,7 @@ NginxServer::NginxServer(Options options) {
         } else {
             port_ = options.port;
         }
-        if (WriteConfiguration(options.expectedAuthorization) && Start()) {
+        if (WriteConfiguration(options) && Start()) {
             return;
         }
         if (error_.find("Address already in use") == std::string::npos) {
@@ -257,7 +376,8 @@ bool NginxServer::MakeCertificates(Certificate certificate) {
                 certificate == Certificate::WrongHost ? "wrong_host" : "server", "-out", cert});
 }
 
-bool NginxServer::WriteConfiguration(const std::string& expectedAuthorization) {
+bool NginxServer::WriteConfiguration(const Options& options) {
+    const std::string& expectedAuthorization = options.expectedAuthorization;
     std::string authorized = "default 1;";
     if (!expectedAuthorization.empty()) {
         std::string regex;
@@ -277,8 +397,31 @@ bool NginxServer::WriteConfiguration(const std::string& expectedAuthorization) {
             user = "user " + std::string(account->pw_name) + " " + accountGroup->gr_name + ";\n";
         }
     }
+    // auth_basic refuses in the access phase, after $pz_authorized let the
+    // request through: a refused body is unread and must not be logged.
+    std::string basicAuth;
+    std::string bodyLogged = "$pz_authorized";
+    if (!options.basicUsers.empty()) {
+        std::string users;
+        for (const auto& entry : options.basicUsers) {
+            const std::size_t colon = entry.find(':');
+            if (colon == std::string::npos || entry.find('\n') != std::string::npos) {
+                error_ = "a basic user entry is not \"user:password\" on one line";
+                return false;
+            }
+            users += entry.substr(0, colon) + ":{PLAIN}" + entry.substr(colon + 1) + "\n";
+        }
+        if (!WriteFile(folder_ / "users", users)) {
+            error_ = "cannot write " + (folder_ / "users").string();
+            return false;
+        }
+        basicAuth = "            auth_basic \"Plazora\";\n"
+                    "            auth_basic_user_file " + Quoted(folder_ / "users") + ";\n";
+        bodyLogged = "$pz_user_accepted";
+    }
     const std::filesystem::path answer = folder_ / "answer";
     const std::string backend = "unix:" + (folder_ / "backend.sock").string();
+    const std::string rawBackend = "unix:" + (folder_ / "raw.sock").string();
     std::string statusChecks;
     std::string statusList;
     for (const int status : ErrorStatuses()) {
@@ -312,24 +455,30 @@ bool NginxServer::WriteConfiguration(const std::string& expectedAuthorization) {
         "        '$status\\t$http_authorization\\t$content_length\\t$request_body';\n"
         "    log_format forwarded '$status';\n"
         "    map $http_authorization $pz_authorized { " + authorized + " }\n" +
+        "    map $status $pz_user_accepted { 401 0; default 1; }\n" +
         "    server {\n"
         "        listen 127.0.0.1:" + std::to_string(port_) + " ssl;\n" +
         "        ssl_certificate " + Quoted(folder_ / "server.pem") + ";\n" +
         "        ssl_certificate_key " + Quoted(folder_ / "server.key") + ";\n" +
         "        location = " + PATH + " {\n" +
         "            if ($pz_authorized = 0) { return 401; }\n"
-        "            limit_except PUT { deny all; }\n"
+        "            limit_except PUT { deny all; }\n" + basicAuth +
         // A stalled answer trickles out at one byte a second.
         "            if (-f " + Quoted(answer / "stalled") + ") { set $limit_rate 1; }\n" +
         // $request_body is only filled for a body read into one memory buffer.
         "            client_body_in_single_buffer on;\n"
         "            client_body_buffer_size 1m;\n"
         "            client_max_body_size 1m;\n"
-        "            access_log " + Quoted(folder_ / "bodies.log") + " bodies if=$pz_authorized;\n" +
+        "            access_log " + Quoted(folder_ / "bodies.log") + " bodies if=" + bodyLogged +
+        ";\n" +
         "            access_log " + Quoted(folder_ / "requests.log") + " requests;\n" +
         // The proxy is what makes nginx read the body; the canned answer
         // comes from the second server as a plain file.
-        "            proxy_pass http://" + backend + ":;\n" +
+        // The raw backend stands in for the second server while flagged.
+        "            set $pz_backend \"" + backend + "\";\n" +
+        "            if (-f " + Quoted(answer / "raw") + ") { set $pz_backend \"" + rawBackend +
+        "\"; }\n" +
+        "            proxy_pass http://$pz_backend:;\n"
         "            proxy_method GET;\n"
         "            proxy_pass_request_body off;\n"
         "            proxy_set_header Content-Length \"\";\n"
@@ -464,6 +613,20 @@ void NginxServer::SetAnswer(int status, const std::string& body) {
     if (status != 200) {
         ASSERT_TRUE(WriteFile(answer / ("status-" + std::to_string(status)), ""));
     }
+    std::filesystem::remove(answer / "raw", ignored);
+}
+
+void NginxServer::SetRawAnswer(const std::string& response) { UseRawBackend(response); }
+
+void NginxServer::SetSilent() { UseRawBackend(std::nullopt); }
+
+void NginxServer::UseRawBackend(std::optional<std::string> response) {
+    if (!raw_) {
+        raw_ = std::make_unique<RawBackend>(folder_ / "raw.sock");
+    }
+    ASSERT_TRUE(raw_->Serving()) << "the raw backend cannot listen on " << (folder_ / "raw.sock");
+    raw_->SetResponse(std::move(response));
+    ASSERT_TRUE(WriteFile(folder_ / "answer" / "raw", ""));
 }
 
 void NginxServer::SetStalled(bool stalled) {

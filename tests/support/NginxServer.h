@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ namespace pz::test {
 // LoggedBodies(); every request to that path, authorized or not, is logged
 // with its status and Authorization header, readable through
 // LoggedRequests(). Those headers stay in the test's own folder.
+//
+// Instead of the canned answer, SetRawAnswer() hands out bytes written by
+// the test (nginx passes the status line on as it is), and SetSilent() keeps
+// requests waiting for an answer that never comes.
 class NginxServer {
 public:
     enum class Certificate {
@@ -34,6 +40,11 @@ public:
         // Empty: the header is not checked.
         std::string expectedAuthorization;
         Certificate certificate = Certificate::Trusted;
+        // "user:password" entries of a file nginx's auth_basic checks, bytes
+        // as they are (UTF-8, say). Empty: no such check. A request it
+        // refuses gets 401 and its body is not logged (nor is the body of
+        // one answered with a canned 401).
+        std::vector<std::string> basicUsers = {};
     };
 
     struct LoggedRequest {
@@ -70,7 +81,16 @@ public:
 
     // The answer to the next requests to the highscore path. The status is
     // 200 or one of ErrorStatuses(); anything else fails the calling test.
+    // Ends a raw or silent answer.
     void SetAnswer(int status, const std::string& body);
+    // The next requests to the highscore path get `response` (status line,
+    // headers and body) as their answer, from a backend that reads the
+    // request nginx forwards and writes these bytes.
+    void SetRawAnswer(const std::string& response);
+    // The next requests to the highscore path get no answer: the backend
+    // holds them open, so the client sees a server that completed the
+    // handshake and read the request, and then says nothing.
+    void SetSilent();
     static const std::vector<int>& ErrorStatuses();
     // While stalled, answers go out at one byte a second: a request stays in
     // flight for as long as a test needs it to.
@@ -88,8 +108,12 @@ public:
     std::vector<LoggedRequest> LoggedRequests(std::size_t atLeast = 0) const;
 
 private:
+    class RawBackend;
+
     bool MakeCertificates(Certificate certificate);
-    bool WriteConfiguration(const std::string& expectedAuthorization);
+    bool WriteConfiguration(const Options& options);
+    // Starts the raw backend if it does not run yet and flags its use.
+    void UseRawBackend(std::optional<std::string> response);
     bool Start();
     // Runs a command with its output appended to commands.log; true on exit status 0.
     bool Run(const std::vector<std::string>& arguments);
@@ -105,6 +129,7 @@ private:
     pid_t pid_ = -1;
     int logWatch_ = -1;  // inotify descriptor watching the folder's files
     std::string error_;
+    std::unique_ptr<RawBackend> raw_;
 };
 
 }  // namespace pz::test

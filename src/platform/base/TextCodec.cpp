@@ -9,8 +9,6 @@ namespace {
 constexpr char BASE64_ALPHABET[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::string TextCodec::Base64Encode(std::string_view bytes) {
@@ -36,52 +34,6 @@ std::string TextCodec::Base64Encode(std::string_view bytes) {
         out += BASE64_ALPHABET[(group >> 12) & 0x3F];
         out += rest == 2 ? BASE64_ALPHABET[(group >> 6) & 0x3F] : '=';
         out += '=';
-    }
-    return out;
-}
-
-std::string TextCodec::Utf8ToLatin1(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t codePoint = 0;
-        char32_t smallest = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-            smallest = 0x10000;
-        } else {
-            // A stray continuation byte or a lead byte no encoder writes.
-            out += '?';
-            ++i;
-            continue;
-        }
-        int taken = 1;
-        while (taken < length && i + taken < utf8.size() &&
-               IsContinuation(static_cast<unsigned char>(utf8[i + taken]))) {
-            codePoint = codePoint << 6 | (static_cast<unsigned char>(utf8[i + taken]) & 0x3F);
-            ++taken;
-        }
-        i += taken;
-        const bool wellFormed = taken == length && codePoint >= smallest && codePoint <= 0x10FFFF &&
-                                !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-        out += wellFormed && codePoint <= 0xFF ? static_cast<char>(codePoint) : '?';
     }
     return out;
 }

@@ -16,11 +16,6 @@ public:
     // Standard Base64 alphabet with '=' padding (RFC 4648, section 4).
     static std::string Base64Encode(std::string_view bytes);
 
-    // One ISO-8859-1 byte per code point of the UTF-8 text. Code points above
-    // U+00FF and bytes that are not well-formed UTF-8 (stray continuation
-    // bytes, truncated or overlong sequences, surrogates) each become '?'.
-    static std::string Utf8ToLatin1(std::string_view utf8);
-
     // A decimal 32-bit integer with an optional '+' or '-' directly before the
     // digits and optional white space (space, tab, line feed, carriage return,
     // vertical tab, form feed) around it. Anything else, an empty text or a

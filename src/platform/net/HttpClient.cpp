@@ -23,6 +23,20 @@ bool IsSameHeaderName(const std::string& a, std::string_view b) {
     });
 }
 
+// Why Basic authentication cannot carry the credential, or empty when it can.
+std::string CredentialProblem(const HttpClient::BasicCredential& credential) {
+    // The server splits "user:password" at the first colon.
+    if (credential.user.find(':') != std::string::npos) {
+        return "the user name contains a colon";
+    }
+    // libcurl takes both as C strings: a NUL would cut them short.
+    if (credential.user.find('\0') != std::string::npos ||
+        credential.password.find('\0') != std::string::npos) {
+        return "the credential contains a NUL";
+    }
+    return {};
+}
+
 }  // namespace
 
 HttpClient::LibraryUse::LibraryUse() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -38,12 +52,20 @@ HttpClient::HttpClient(Options options) : options_(std::move(options)), multi_(c
 HttpClient::~HttpClient() { FailAll("HTTP client shut down before the request completed"); }
 
 std::shared_ptr<HttpRequest> HttpClient::Put(const std::string& url, std::string_view body,
-                                             const Headers& headers) {
+                                             const Headers& headers,
+                                             const std::optional<BasicCredential>& credential) {
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, options_.maxResponseBytes);
     CURL* easy = request->Easy();
     if (!multi_ || easy == nullptr) {
         request->Finish(HttpResult::ConnectionError, "Request not sent: libcurl could not start");
         return request;
+    }
+
+    if (credential) {
+        if (const std::string problem = CredentialProblem(*credential); !problem.empty()) {
+            request->Finish(HttpResult::ConnectionError, "Request not sent: " + problem);
+            return request;
+        }
     }
 
     bool hasContentType = false;
@@ -100,6 +122,9 @@ std::shared_ptr<HttpRequest> HttpClient::Put(const std::string& url, std::string
         set(CURLOPT_CAINFO, options_.caFile.c_str());
     }
     set(CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+    set(CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
+    set(CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond);
+    set(CURLOPT_LOW_SPEED_TIME, options_.lowSpeedSeconds);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_CUSTOMREQUEST, "PUT");
     // The size first: COPYPOSTFIELDS then copies exactly that many bytes. A
@@ -107,6 +132,12 @@ std::shared_ptr<HttpRequest> HttpClient::Put(const std::string& url, std::string
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     set(CURLOPT_COPYPOSTFIELDS, body.empty() ? "" : body.data());
     set(CURLOPT_HTTPHEADER, request->headers_.get());
+    if (credential) {
+        // Basic only: sent with the first request instead of after a 401.
+        set(CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+        set(CURLOPT_USERNAME, credential->user.c_str());
+        set(CURLOPT_PASSWORD, credential->password.c_str());
+    }
     set(CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(request.get()));
     set(CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,10 +20,19 @@ namespace pz {
 // Only https URLs are accepted, and certificate and host name verification
 // are always on: a request may carry a credential and must never travel in
 // clear or to a server that cannot prove who it is. Redirects are not
-// followed. There is a connect timeout and no other time limit.
+// followed. Besides the connect timeout, a total time limit and a low-speed
+// limit end a request whose server stops answering or trickles its answer.
 class HttpClient {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    // HTTP Basic authentication. libcurl encodes the bytes as they are, so a
+    // UTF-8 user name or password reaches the server unchanged.
+    struct BasicCredential {
+        std::string user;
+        std::string password;
+        bool operator==(const BasicCredential&) const = default;
+    };
 
     struct Options {
         // A PEM bundle of certificates to trust instead of the system's
@@ -32,6 +42,13 @@ public:
         long connectTimeoutSeconds = 30;
         // A longer answer ends the request as a data-processing error.
         std::size_t maxResponseBytes = 1 << 20;
+        // The whole request, connecting included; 0 for no limit.
+        long totalTimeoutSeconds = 60;
+        // Fewer bytes a second than this, sent and received, for
+        // lowSpeedSeconds in a row end the request; 0 in either turns the
+        // check off. A server that goes silent after the handshake ends here.
+        long lowSpeedBytesPerSecond = 1;
+        long lowSpeedSeconds = 30;
     };
 
     HttpClient();
@@ -41,11 +58,13 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a PUT of `body` (sent as "text/plain; charset=utf-8" unless the
-    // headers name another Content-Type). The first Poll() sends it. A
-    // request that cannot be sent at all (a header with a line break, say)
-    // comes back already done as a connection error.
+    // headers name another Content-Type), with Basic authentication when a
+    // credential is given. The first Poll() sends it. A request that cannot
+    // be sent at all (a header with a line break, say) comes back already
+    // done as a connection error. A timeout ends it as a connection error.
     std::shared_ptr<HttpRequest> Put(const std::string& url, std::string_view body,
-                                     const Headers& headers = {});
+                                     const Headers& headers = {},
+                                     const std::optional<BasicCredential>& credential = {});
 
     // Moves every transfer on as far as it can without waiting, then
     // completes the requests that finished.

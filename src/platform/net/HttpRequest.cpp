@@ -29,6 +29,31 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
     return length;
 }
 
+namespace {
+
+// Longer status lines are cut: a reason phrase has no use for more.
+constexpr std::size_t MAX_STATUS_LINE = 100;
+
+// The status line as it may be shown and logged: the reason phrase is the
+// server's free text, so control characters (terminal escapes among them)
+// and bytes outside ASCII each become '?', a tab a space.
+std::string PrintableStatusLine(std::string_view line) {
+    std::string out;
+    for (const char c : line.substr(0, MAX_STATUS_LINE)) {
+        if (c == '\t') {
+            out += ' ';
+        } else {
+            out += c >= 0x20 && c < 0x7f ? c : '?';
+        }
+    }
+    if (line.size() > MAX_STATUS_LINE) {
+        out += "...";
+    }
+    return out;
+}
+
+}  // namespace
+
 std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
@@ -39,7 +64,7 @@ std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t coun
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
             line.remove_suffix(1);
         }
-        request.statusLine_ = line;
+        request.statusLine_ = PrintableStatusLine(line);
     }
     return length;
 }
@@ -48,7 +73,9 @@ void HttpRequest::Complete(int code) {
     const auto curlCode = static_cast<CURLcode>(code);
     curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status_);
     if (curlCode == CURLE_OK) {
-        if (status_ >= 400) {
+        // Redirects are not followed, so a 3xx answer (or an interim 1xx
+        // left as the last one) has no usable body either.
+        if (status_ < 200 || status_ >= 300) {
             Finish(HttpResult::ProtocolError,
                  statusLine_.empty() ? "HTTP status " + std::to_string(status_) : statusLine_);
         } else {

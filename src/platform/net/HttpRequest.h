@@ -39,9 +39,10 @@ public:
     // True once the result is known; an engine operation waits on this.
     bool IsDone() const { return result_ != HttpResult::InProgress; }
     HttpResult result() const { return result_; }
-    // Why the request failed: the status line for a protocol error (such as
-    // "HTTP/1.1 404 Not Found"), libcurl's description otherwise. Empty on
-    // success. Never contains request headers.
+    // Why the request failed: the status line for a protocol error, any
+    // status outside 2xx (such as "HTTP/1.1 404 Not Found"; printable ASCII
+    // only, at most 100 characters and "..."), libcurl's description
+    // otherwise. Empty on success. Never contains request headers.
     const std::string& error() const { return error_; }
     // The response body received so far; complete once IsDone(). Kept after
     // Release() and for error statuses too.

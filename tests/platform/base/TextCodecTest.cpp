@@ -32,33 +32,6 @@ TEST(TextCodecTest, Base64MatchesTheStandardVectors) {
     }
 }
 
-TEST(TextCodecTest, Utf8ToLatin1KeepsLatin1AndReplacesTheRest) {
-    struct Case {
-        const char* name;
-        std::string utf8;
-        std::string latin1;
-    };
-    const Case cases[] = {
-        {"ASCII", "user:pw 1", "user:pw 1"},
-        {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"e acute", "\xc3\xa9", "\xe9"},
-        {"y diaeresis, the last Latin-1 letter", "\xc3\xbf", "\xff"},
-        {"no-break space", "\xc2\xa0", "\xa0"},
-        {"euro sign", "\xe2\x82\xac", "?"},
-        {"emoji, one question mark", "\xf0\x9f\x98\x80", "?"},
-        {"stray continuation byte", "a\x80z", "a?z"},
-        {"truncated at the end", "a\xc3", "a?"},
-        {"truncated before ASCII", "\xe2\x82" "A", "?A"},
-        {"overlong slash", "\xc0\xaf", "?"},
-        {"surrogate", "\xed\xa0\x80", "?"},
-        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "?"},
-        {"invalid lead byte", "\xff", "?"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(TextCodec::Utf8ToLatin1(c.utf8), c.latin1) << c.name;
-    }
-}
-
 TEST(TextCodecTest, ParseInt32) {
     struct Case {
         std::string text;

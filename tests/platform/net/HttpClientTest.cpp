@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,117 @@ TEST_F(HttpClientTest, ClientGoingFirstEndsItsRequests) {
     request->Release();
 }
 
+// An answer as the raw backend sends it: status line, length, body.
+std::string RawAnswer(const std::string& statusLine, const std::string& body,
+                      const std::string& extraHeaders = "") {
+    return statusLine + "\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+TEST_F(HttpClientTest, AnswersOutside2xxAreProtocolErrors) {
+    // Redirects are not followed, so a body that reads as an answer must
+    // still not count as one.
+    const std::string location = "Location: https://elsewhere.invalid/plazora/highscore/\r\n";
+    struct Case {
+        std::string statusLine;
+        long status;
+        HttpResult result;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 300 Multiple Choices", 300, HttpResult::ProtocolError},
+        {"HTTP/1.1 301 Moved Permanently", 301, HttpResult::ProtocolError},
+        {"HTTP/1.1 302 Found", 302, HttpResult::ProtocolError},
+        {"HTTP/1.1 303 See Other", 303, HttpResult::ProtocolError},
+        {"HTTP/1.1 307 Temporary Redirect", 307, HttpResult::ProtocolError},
+        {"HTTP/1.1 308 Permanent Redirect", 308, HttpResult::ProtocolError},
+        {"HTTP/1.1 201 Created", 201, HttpResult::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statusLine);
+        server_->SetRawAnswer(RawAnswer(c.statusLine, "Town,50,2,9", location));
+        const auto request = PutAuthorized("Mayor,1,1");
+        PollUntilDone(*client_, *request);
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->result(), c.result) << request->error();
+        EXPECT_EQ(request->status(), c.status);
+        EXPECT_EQ(request->error(), c.result == HttpResult::Success ? "" : c.statusLine);
+        EXPECT_EQ(request->text(), "Town,50,2,9");
+    }
+}
+
+TEST_F(HttpClientTest, ReasonPhraseIsKeptPrintable) {
+    struct Case {
+        const char* name;
+        std::string statusLine;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"plain", "HTTP/1.1 404 Not Found", "HTTP/1.1 404 Not Found"},
+        {"terminal escapes", "HTTP/1.1 404 Not \x1b[31mFound\x1b]0;owned\x07",
+         "HTTP/1.1 404 Not ?[31mFound?]0;owned?"},
+        {"tab and DEL", "HTTP/1.1 500 Server\tError\x7f", "HTTP/1.1 500 Server Error?"},
+        {"bytes outside ASCII", "HTTP/1.1 404 Non trouv\xc3\xa9", "HTTP/1.1 404 Non trouv??"},
+        {"no reason phrase", "HTTP/1.1 503", "HTTP/1.1 503"},
+        {"overlong", "HTTP/1.1 500 " + std::string(300, 'x'),
+         "HTTP/1.1 500 " + std::string(100 - 13, 'x') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->SetRawAnswer(RawAnswer(c.statusLine, "details"));
+        const auto request = PutAuthorized("Mayor,1,1");
+        PollUntilDone(*client_, *request);
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->result(), HttpResult::ProtocolError);
+        EXPECT_EQ(request->error(), c.error);
+        EXPECT_EQ(request->text(), "details");
+    }
+}
+
+TEST_F(HttpClientTest, ServersThatStopAnsweringHitATimeLimit) {
+    // Without limits of its own a client would wait for these for ever.
+    const HttpClient::Options defaults;
+    EXPECT_GT(defaults.totalTimeoutSeconds, 0);
+    EXPECT_GT(defaults.lowSpeedBytesPerSecond, 0);
+    EXPECT_GT(defaults.lowSpeedSeconds, 0);
+
+    enum class Peer { Silent, Trickling };
+    struct Case {
+        const char* name;
+        Peer peer;
+        long totalSeconds;
+        long lowSpeedBytes;  // over one second
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        // Trickling: the answer goes out at one byte a second.
+        {"trickling, total limit", Peer::Trickling, 1, 0, "timed out"},
+        {"trickling, low-speed limit", Peer::Trickling, 0, 100, "too slow"},
+        // Silent: TLS is done and the request read, and then nothing comes.
+        {"silent, total limit", Peer::Silent, 1, 0, "timed out"},
+        {"silent, low-speed limit", Peer::Silent, 0, 100, "too slow"},
+    };
+    server_->SetAnswer(200, "Town,50,2,9");
+    server_->SetStalled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.peer == Peer::Silent) {
+            server_->SetSilent();
+        }
+        HttpClient::Options options{server_->CaFile()};
+        options.totalTimeoutSeconds = c.totalSeconds;
+        options.lowSpeedBytesPerSecond = c.lowSpeedBytes;
+        options.lowSpeedSeconds = c.lowSpeedBytes > 0 ? 1 : 0;
+        HttpClient client(options);
+        const auto request =
+            client.Put(server_->Url(), "Mayor,1,1", {{"Authorization", AUTHORIZATION}});
+        PollUntilDone(client, *request);
+        ASSERT_TRUE(request->IsDone()) << "still waiting for the answer";
+        EXPECT_EQ(request->result(), HttpResult::ConnectionError);
+        EXPECT_NE(request->error().find(c.errorPart), std::string::npos) << request->error();
+        EXPECT_EQ(client.ActiveCount(), 0u);
+    }
+}
+
 TEST(HttpClientCertificateTest, UntrustedServersAreRefused) {
     if (!NginxServer::MissingTools().empty()) {
         GTEST_SKIP() << MissingToolsMessage();
@@ -280,6 +392,7 @@ TEST(HttpClientOfflineTest, RequestsThatMustNotBeSent) {
         std::string url;
         HttpClient::Headers headers;
         std::string errorPart;
+        std::optional<HttpClient::BasicCredential> credential = {};
     };
     const Case cases[] = {
         // A credential never travels in clear.
@@ -290,11 +403,14 @@ TEST(HttpClientOfflineTest, RequestsThatMustNotBeSent) {
          {{"Authorization", AUTHORIZATION + "\r\nX-Forged: 1"}}, "\"Authorization\""},
         {"space in a header name", local, {{"Bad Name", "1"}}, "header name"},
         {"empty header name", local, {{"", "1"}}, "header name"},
+        // Basic authentication would read the colon as the end of the user.
+        {"colon in the user name", local, {}, "user name contains a colon", {{"may:or", "pw"}}},
+        {"NUL in the password", local, {}, "NUL", {{"mayor", std::string("pw\0rest", 7)}}},
     };
     HttpClient client;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto request = client.Put(c.url, "x", c.headers);
+        const auto request = client.Put(c.url, "x", c.headers, c.credential);
         PollUntilDone(client, *request);
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->result(), HttpResult::ConnectionError);
