@@ -66,12 +66,12 @@ class RenderRig {
     // camera by a hair, alternately one way and back.
     double GameFrame(bool moving) {
         const Clock::time_point begin = Clock::now();
-        RenderFrame frame = SceneRenderer::Build(game_.GetEngine());
+        RenderFrame frame = SceneRenderer::Build(game_.GetEngine().Context());
         if (moving) {
             nudge_ = -nudge_;
             frame.view = glm::translate(frame.view, glm::vec3(nudge_, 0.0f, 0.0f));
         }
-        frame.ui = game_.GetEngine().GetUi().BuildDrawList(game_.GetEngine());
+        frame.ui = game_.GetEngine().GetUi().BuildDrawList(game_.GetEngine().Context());
         meshes_ = frame.meshes.size();
         triangles_ = 0;
         for (const MeshDraw& draw : frame.meshes) {

@@ -88,7 +88,7 @@ void BM_BuildDrawList(benchmark::State& state) {
     Screen screen;
     std::size_t items = 0;
     for (auto _ : state) {
-        auto draws = screen.engine.GetUi().BuildDrawList(screen.engine);
+        auto draws = screen.engine.GetUi().BuildDrawList(screen.engine.Context());
         items = draws.size();
         benchmark::DoNotOptimize(draws.data());
     }
@@ -102,7 +102,7 @@ void BM_DispatchPointer(benchmark::State& state) {
     for (auto _ : state) {
         x = x > 2500.0f ? 0.0f : x + 7.0f;
         screen.engine.GetInput().MovePointer({x, 700.0f});
-        screen.engine.GetUi().DispatchPointerEvents(screen.engine);
+        screen.engine.GetUi().DispatchPointerEvents(screen.engine.Context());
         screen.engine.GetInput().EndFrame();
     }
 }
@@ -114,7 +114,7 @@ void BM_FrameWithAnimations(benchmark::State& state) {
     Screen screen(50);
     for (auto _ : state) {
         screen.engine.RunFrame(kFrameTime);
-        auto draws = screen.engine.GetUi().BuildDrawList(screen.engine);
+        auto draws = screen.engine.GetUi().BuildDrawList(screen.engine.Context());
         benchmark::DoNotOptimize(draws.data());
     }
 }

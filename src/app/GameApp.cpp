@@ -16,7 +16,7 @@
 #include "app/StateDump.h"
 #include "platform/runtime/WindowFrontEnd.h"
 #include "highscore/HighscoreManager.h"
-#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioDeviceFactory.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/Settings.h"
 #include "platform/runtime/AssetLocator.h"

@@ -9,7 +9,7 @@
 #include "core/SharedGameData.h"
 #include "flow/Game.h"
 #include "flow/KeyboardCursor.h"
-#include "app/QuickStart.h"
+#include "flow/QuickStart.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Localization.h"
 #include "platform/scene/SceneObject.h"

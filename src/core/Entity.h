@@ -36,6 +36,10 @@ public:
 
     virtual void Init();
 
+    // The running engine, for the game's own components; the engine's own
+    // code below it reaches what it needs through Context().
+    Engine& GetEngine() const { return Context().Get<Engine>(); }
+
     // By class name: clones the template at the path T::kClassName under
     // this entity (the template's placement becomes local to us), strips
     // "(Clone)", initialises the T and returns it.

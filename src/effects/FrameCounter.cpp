@@ -26,7 +26,7 @@ void FrameCounter::Start() {
 }
 
 void FrameCounter::Update() {
-    const float frameTime = GetEngine().DeltaTime();
+    const float frameTime = Context().DeltaTime();
     if (currentTimeout >= timeout) {
         if (UIText* label = text.Get()) {
             label->SetText(RateText(frameTime));

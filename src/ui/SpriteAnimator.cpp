@@ -32,7 +32,7 @@ void SpriteAnimator::Update() {
         }
         currentTimeout = 0.0f;
     } else {
-        currentTimeout += GetEngine().DeltaTime();
+        currentTimeout += Context().DeltaTime();
     }
 }
 

@@ -63,7 +63,7 @@ class GuiEffectsPreview : public test::GlStudioSuite<kWidth, kHeight> {
 
     void AddBoard() { test::AddSampleBoard(t.GetScene()); }
 
-    Image Render() { return Studio().Render(SceneRenderer::Build(t.engine)); }
+    Image Render() { return Studio().Render(SceneRenderer::Build(t.engine.Context())); }
 
     static void Save(const Image& image, const std::string& path) {
         std::string error;

@@ -29,7 +29,7 @@ class BangRecorder : public Entity {
     }
 
   private:
-    void OnFireworkCreated() { times.push_back(GetEngine().Time()); }
+    void OnFireworkCreated() { times.push_back(Context().Time()); }
 };
 
 class FireworkTest : public test::EffectsFixture {

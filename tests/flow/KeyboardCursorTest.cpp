@@ -62,8 +62,8 @@ class PressProbe : public Component {
   public:
     Log seen;
     void Update() override {
-        if (GetEngine().GetInput().PointerWentDown()) {
-            const SceneObject* over = GetEngine().GetUi().PointerOverUi();
+        if (Context().Get<Input>().PointerWentDown()) {
+            const SceneObject* over = Context().Get<UiSystem>().PointerOverUi();
             seen.push_back(over != nullptr ? over->Name() : "world");
         }
     }

@@ -47,8 +47,8 @@ class GuiScreensPreview : public GlStudioSuite<kWidth, kHeight> {
     void AddBoard() { test::AddSampleBoard(f.t.GetScene()); }
 
     Image Render(const std::string& name) {
-        RenderFrame frame = SceneRenderer::Build(f.t.engine);
-        frame.ui = f.t.engine.GetUi().BuildDrawList(f.t.engine);
+        RenderFrame frame = SceneRenderer::Build(f.t.engine.Context());
+        frame.ui = f.t.engine.GetUi().BuildDrawList(f.t.engine.Context());
         Image image = Studio().Render(frame);
         std::string error;
         EXPECT_TRUE(SavePng("/tmp/plazora-screen-" + name + ".png", image, &error)) << error;

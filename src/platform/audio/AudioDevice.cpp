@@ -4,8 +4,6 @@
 #include <string>
 
 #include "platform/base/Console.h"
-#include "platform/audio/null/NullAudioDevice.h"
-#include "platform/audio/openal/OpenAlAudioDevice.h"
 
 namespace pz {
 
@@ -129,23 +127,6 @@ bool AudioDevice::CheckRange(float value, float low, bool lowIncluded, float hig
                FormatFloat(high) + "]; ignored";
     console_.Warning(message);
     return false;
-}
-
-std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console) {
-    return CreateAudioDevice(headless, console, {});
-}
-
-std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console,
-                                               std::string_view deviceName) {
-    if (headless) {
-        return std::make_unique<NullAudioDevice>(console);
-    }
-    std::string failure;
-    if (auto device = OpenAlAudioDevice::Open(console, deviceName, failure)) {
-        return device;
-    }
-    console.Warning("Audio: " + failure + "; the game runs without sound");
-    return std::make_unique<NullAudioDevice>(console);
 }
 
 }  // namespace pz

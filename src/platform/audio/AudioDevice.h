@@ -87,11 +87,4 @@ private:
     float listenerGain_ = 1.0f;
 };
 
-// The headless game gets a device that touches no audio library. Otherwise
-// OpenAL opens `deviceName` (empty: the system default); when that fails,
-// one WARNING line says so and the game plays silently on a null device.
-std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console);
-std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console,
-                                               std::string_view deviceName);
-
 }  // namespace pz

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
+#include "platform/audio/AudioDevice.h"
 
 namespace pz {
 
@@ -10,13 +11,13 @@ AudioSource::AudioSource(const AudioSource& other)
 AudioSource::~AudioSource() {
     // A voice exists only after Play(), which needs an owner; the engine's
     // device outlives the scene, so it is still there to ask.
-    if (voice_ != SourceId{} && device_ == &GetEngine().GetAudio()) {
+    if (voice_ != SourceId{} && device_ == &Context().Get<AudioDevice>()) {
         device_->DestroySource(voice_);
     }
 }
 
 AudioDevice& AudioSource::EnsureVoice() {
-    AudioDevice& device = GetEngine().GetAudio();
+    AudioDevice& device = Context().Get<AudioDevice>();
     if (device_ != &device || voice_ == SourceId{}) {
         // First use, or the engine has a new device: the old voice went with
         // the old device.
@@ -42,7 +43,7 @@ bool AudioSource::IsPlaying() const {
     if (voice_ == SourceId{}) {
         return false;
     }
-    AudioDevice& device = GetEngine().GetAudio();
+    AudioDevice& device = Context().Get<AudioDevice>();
     return device_ == &device && device.IsPlaying(voice_);
 }
 

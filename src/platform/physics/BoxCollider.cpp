@@ -1,10 +1,10 @@
 #include "platform/physics/BoxCollider.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/physics/Physics.h"
 
 namespace pz {
 
-void BoxCollider::Awake() { GetEngine().GetPhysics().Track(GetSceneObject()); }
+void BoxCollider::Awake() { Context().Get<Physics>().Track(GetSceneObject()); }
 
 }  // namespace pz

@@ -9,7 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/scene/Component.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/physics/bullet/PhysicsBody.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -73,7 +73,7 @@ void Physics::Impl::Track(SceneObject& object) {
         }
     }
     bodies.push_back(std::make_unique<PhysicsBody>(object, nextId++, world,
-                                                   scene->GetEngine().GetConsole()));
+                                                   scene->Context().GetConsole()));
 }
 
 void Physics::Impl::Sync() {

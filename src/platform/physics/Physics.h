@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/scene/Gravity.h"
 #include "platform/scene/Ref.h"
 
 namespace pz {
@@ -48,7 +49,7 @@ public:
     std::size_t BodyCount() const;
 
     static constexpr double kFixedStep = 1.0 / 60.0;
-    static constexpr float kGravity = -9.81f;  // along y
+    static constexpr float kGravity = ::pz::kGravity;  // along y
     static constexpr float kRayLength = 10000.0f;
 
 private:

@@ -1,6 +1,6 @@
 #include "platform/physics/RigidBody.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/physics/Physics.h"
 
 namespace pz {
@@ -10,7 +10,7 @@ void RigidBody::SetVelocity(const glm::vec3& velocity) {
     velocityPending_ = true;
 }
 
-void RigidBody::Awake() { GetEngine().GetPhysics().Track(GetSceneObject()); }
+void RigidBody::Awake() { Context().Get<Physics>().Track(GetSceneObject()); }
 
 bool RigidBody::TakePendingVelocity(glm::vec3& velocity) {
     if (!velocityPending_) {

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
@@ -90,8 +90,8 @@ glm::mat4 Camera::ProjectionMatrix(int viewportWidth, int viewportHeight) const 
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
-    const Engine& engine = GetEngine();
-    return WorldToScreenPoint(world, engine.ViewportWidth(), engine.ViewportHeight());
+    const SceneContext& context = Context();
+    return WorldToScreenPoint(world, context.ViewportWidth(), context.ViewportHeight());
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, int viewportWidth,
@@ -109,8 +109,8 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, int viewportWidth,
 }
 
 Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
-    const Engine& engine = GetEngine();
-    return ScreenPointToRay(screen, engine.ViewportWidth(), engine.ViewportHeight());
+    const SceneContext& context = Context();
+    return ScreenPointToRay(screen, context.ViewportWidth(), context.ViewportHeight());
 }
 
 Ray Camera::ScreenPointToRay(const glm::vec2& screen, int viewportWidth,

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/Engine.h"
-#include "platform/physics/Physics.h"
+#include "platform/scene/SceneContext.h"
+#include "platform/base/Random.h"
+#include "platform/scene/Gravity.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
@@ -50,7 +51,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Update() {
-    const float dt = GetEngine().DeltaTime();
+    const float dt = Context().DeltaTime();
     if (!(dt > 0.0f)) {
         return;
     }
@@ -77,7 +78,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 glm::vec3 ParticleSystem::Gravity() const {
-    const glm::vec3 world{0.0f, Physics::kGravity * gravityModifier, 0.0f};
+    const glm::vec3 world{0.0f, kGravity * gravityModifier, 0.0f};
     if (simulateInWorldSpace) {
         return world;
     }
@@ -90,7 +91,7 @@ void ParticleSystem::Emit(int count) {
     if (count <= 0) {
         return;
     }
-    Random& random = GetEngine().GetRandom();
+    Random& random = Context().GetRandom();
     const Transform& t = GetTransform();
     const glm::vec3 origin = t.WorldPosition();
     const glm::quat rotation = t.WorldRotation();

@@ -1,7 +1,8 @@
 #include "platform/render/SceneRenderer.h"
 
 #include "platform/render/Camera.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
+#include "platform/scene/Scene.h"
 #include "platform/render/Fog.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -60,11 +61,11 @@ private:
 };
 }  // namespace
 
-RenderFrame SceneRenderer::Build(Engine& engine) {
+RenderFrame SceneRenderer::Build(SceneContext& context) {
     RenderFrame frame;
-    frame.width = engine.ViewportWidth();
-    frame.height = engine.ViewportHeight();
-    Scene& scene = engine.GetScene();
+    frame.width = context.ViewportWidth();
+    frame.height = context.ViewportHeight();
+    Scene& scene = context.Get<Scene>();
     if (const Camera* camera = Camera::Main(scene)) {
         frame.view = camera->ViewMatrix();
         frame.projection = camera->ProjectionMatrix(frame.width, frame.height);

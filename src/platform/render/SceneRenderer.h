@@ -4,7 +4,7 @@
 
 namespace pz {
 
-class Engine;
+class SceneContext;
 
 // Turns the live scene into the frame the renderer draws: the main camera at
 // the engine's viewport size, every active mesh, world sprite and particle,
@@ -12,7 +12,7 @@ class Engine;
 // hierarchy and disabled components are left out; `ui` stays empty.
 class SceneRenderer {
 public:
-    static RenderFrame Build(Engine& engine);
+    static RenderFrame Build(SceneContext& context);
 };
 
 }  // namespace pz

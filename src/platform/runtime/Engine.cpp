@@ -2,7 +2,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/base/Console.h"
-#include "platform/audio/null/NullAudioDevice.h"
+#include "platform/audio/AudioDeviceFactory.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/render/SpriteLoader.h"
@@ -12,28 +12,43 @@ namespace pz {
 
 Engine::Engine(Console& console, EngineOptions options)
     : console_(&console),
+      context_(console, scheduler_, random_),
       audio_(MakeNullAudio()),
-      scene_(*this),
+      scene_(context_),
       templates_(scene_),
       assets_(options.assetsDir, console),
       random_(options.seed),
       physics_(std::make_unique<Physics>(scene_)),
       ui_(std::make_unique<UiSystem>()),
-      sprites_(std::make_unique<SpriteLoader>(options.assetsDir, console)),
-      viewportWidth_(options.viewportWidth),
-      viewportHeight_(options.viewportHeight) {
+      sprites_(std::make_unique<SpriteLoader>(options.assetsDir, console)) {
+    SetViewport(options.viewportWidth, options.viewportHeight);
+    ProvideServices();
     scheduler_.SetErrorHandler([this](const std::string& message) { console_->Error(message); });
     // First service: the interface's pointer events reach it before any update.
-    AddFrameService([this] { ui_->DispatchPointerEvents(*this); });
+    AddFrameService([this] { ui_->DispatchPointerEvents(context_); });
     AddFrameService([this] { audio_->Update(); });
 }
 
 std::unique_ptr<AudioDevice> Engine::MakeNullAudio() {
-    return std::make_unique<NullAudioDevice>(*console_, [this] { return time_; });
+    return MakeNullAudioDevice(*console_, [this] { return context_.Time(); });
 }
 
 void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
     audio_ = device ? std::move(device) : MakeNullAudio();
+    context_.Provide<AudioDevice>(*audio_);
+}
+
+// The services a component finds through its context, by type.
+void Engine::ProvideServices() {
+    context_.Provide<Engine>(*this);
+    context_.Provide<Scene>(scene_);
+    context_.Provide<Input>(input_);
+    context_.Provide<Assets>(assets_);
+    context_.Provide<Templates>(templates_);
+    context_.Provide<Physics>(*physics_);
+    context_.Provide<UiSystem>(*ui_);
+    context_.Provide<SpriteLoader>(*sprites_);
+    context_.Provide<AudioDevice>(*audio_);
 }
 
 // Members go in reverse order: physics, templates and the processes (whose
@@ -41,8 +56,7 @@ void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
 Engine::~Engine() = default;
 
 void Engine::SetViewport(int width, int height) {
-    viewportWidth_ = width > 0 ? width : 1;
-    viewportHeight_ = height > 0 ? height : 1;
+    context_.SetViewport(width > 0 ? width : 1, height > 0 ? height : 1);
 }
 
 // The frame order, written down once:
@@ -56,49 +70,24 @@ void Engine::SetViewport(int width, int height) {
 //   7. end-of-frame destruction; the processes of destroyed owners end with
 //      them, after OnDestroy and before the owners' memory goes
 void Engine::RunFrame(double frameTime) {
-    ++frame_;
-    deltaTime_ = static_cast<float>(frameTime);
-    time_ += frameTime;
-    scheduler_.SetClock(frame_, time_);
+    const std::uint64_t frame = context_.FrameCount() + 1;
+    const double time = context_.Time() + frameTime;
+    context_.SetClock(frame, time, static_cast<float>(frameTime));
+    scheduler_.SetClock(frame, time);
 
     for (const auto& service : services_) {
         service();
     }
     physics_->Step(frameTime);
-    RunStartHooks();
-    RunUpdates();
+    scene_.RunStartHooks();
+    scene_.RunUpdates();
     scheduler_.ResumeDue();
     if (render_) {
         render_();
     }
-    scene_.ProcessDestroys(time_);
+    scene_.ProcessDestroys(context_.Time());
     scheduler_.StopOrphans();
     input_.EndFrame();
-}
-
-void Engine::RunStartHooks() {
-    scratch_.clear();
-    scene_.CollectComponents(scratch_);
-    for (const Ref<Component>& ref : scratch_) {
-        Component* component = ref.Get();
-        if (component != nullptr && !component->started_ && component->IsActiveAndEnabled() &&
-            !component->GetSceneObject().IsDestroying()) {
-            component->started_ = true;
-            component->Start();
-        }
-    }
-}
-
-void Engine::RunUpdates() {
-    scratch_.clear();
-    scene_.CollectComponents(scratch_);
-    for (const Ref<Component>& ref : scratch_) {
-        Component* component = ref.Get();
-        // Components created during this frame's updates start next frame.
-        if (component != nullptr && component->started_ && component->IsActiveAndEnabled()) {
-            component->Update();
-        }
-    }
 }
 
 }  // namespace pz

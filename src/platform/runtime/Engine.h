@@ -9,6 +9,7 @@
 #include "platform/base/Input.h"
 #include "platform/base/Random.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/Scheduler.h"
 #include "platform/scene/Templates.h"
 
@@ -37,6 +38,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     Console& GetConsole() const { return *console_; }
+    // What the engine gives every component; see SceneContext.
+    SceneContext& Context() { return context_; }
     Scene& GetScene() { return scene_; }
     Scheduler& GetScheduler() { return scheduler_; }
     Templates& GetTemplates() { return templates_; }
@@ -53,15 +56,15 @@ public:
     AudioDevice& GetAudio() { return *audio_; }
     void SetAudioDevice(std::unique_ptr<AudioDevice> device);
 
-    int ViewportWidth() const { return viewportWidth_; }
-    int ViewportHeight() const { return viewportHeight_; }
+    int ViewportWidth() const { return context_.ViewportWidth(); }
+    int ViewportHeight() const { return context_.ViewportHeight(); }
     void SetViewport(int width, int height);
 
     // Game time: frame number (1 for the first frame), seconds since start,
     // and this frame's duration.
-    std::uint64_t FrameCount() const { return frame_; }
-    double Time() const { return time_; }
-    float DeltaTime() const { return deltaTime_; }
+    std::uint64_t FrameCount() const { return context_.FrameCount(); }
+    double Time() const { return context_.Time(); }
+    float DeltaTime() const { return context_.DeltaTime(); }
 
     // One frame of `frameTime` seconds.
     void RunFrame(double frameTime);
@@ -77,10 +80,11 @@ public:
 
 private:
     std::unique_ptr<AudioDevice> MakeNullAudio();
-    void RunStartHooks();
-    void RunUpdates();
+    void ProvideServices();
 
     Console* console_;
+    // First: every member below may reach it until it is gone.
+    SceneContext context_;
     // Before the scene: the sound sources free their voices as the scene goes.
     std::unique_ptr<AudioDevice> audio_;
     Scene scene_;  // destroyed after everything below that holds objects
@@ -94,13 +98,7 @@ private:
     std::unique_ptr<SpriteLoader> sprites_;  // joins its decoding threads when it goes
     std::function<void()> render_;
     std::vector<std::function<void()>> services_;
-    int viewportWidth_;
-    int viewportHeight_;
-    std::uint64_t frame_ = 0;
-    double time_ = 0.0;
-    float deltaTime_ = 0.0f;
     bool quitRequested_ = false;
-    std::vector<Ref<Component>> scratch_;
 };
 
 }  // namespace pz

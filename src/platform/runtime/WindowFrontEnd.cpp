@@ -50,8 +50,8 @@ bool WindowFrontEnd::BeforeFrame() {
 }
 
 void WindowFrontEnd::Render() {
-    RenderFrame frame = SceneRenderer::Build(engine_);
-    frame.ui = engine_.GetUi().BuildDrawList(engine_);
+    RenderFrame frame = SceneRenderer::Build(engine_.Context());
+    frame.ui = engine_.GetUi().BuildDrawList(engine_.Context());
     renderer_->Draw(frame);
     if (screenshot_) {
         std::string error;

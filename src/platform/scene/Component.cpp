@@ -1,7 +1,8 @@
 #include "platform/scene/Component.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Scheduler.h"
 
 namespace pz {
 
@@ -11,7 +12,7 @@ Component::~Component() = default;
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 
-Engine& Component::GetEngine() const { return owner_->GetEngine(); }
+SceneContext& Component::Context() const { return owner_->Context(); }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -32,7 +33,7 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 ProcessRef Component::StartProcess(Process process) {
-    return GetEngine().GetScheduler().Adopt(std::move(process), Ref<Component>(this), true);
+    return Context().GetScheduler().Adopt(std::move(process), Ref<Component>(this), true);
 }
 
 void Component::Remap(const CloneMap&) {}

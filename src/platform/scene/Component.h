@@ -10,13 +10,13 @@
 namespace pz {
 
 class CloneMap;
-class Engine;
+class SceneContext;
 class SceneObject;
 class Transform;
 struct Collision;
 
 // Base of every behaviour and data component on a scene object. The hooks
-// mirror the frame order written down in Engine::RunFrame.
+// mirror the frame order written down in Engine::RunFrame (runtime/).
 class Component : public Object {
 public:
     Component() = default;
@@ -26,7 +26,8 @@ public:
 
     SceneObject& GetSceneObject() const { return *owner_; }
     Transform& GetTransform() const;
-    Engine& GetEngine() const;
+    // The clock, the scheduler, the console and the engine's services.
+    SceneContext& Context() const;
 
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -57,7 +58,6 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
-    friend class Engine;
     SceneObject* owner_ = nullptr;  // set when attached; the owner outlives us
     bool enabled_ = true;
     bool started_ = false;

@@ -4,7 +4,8 @@
 
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Component.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
+#include "platform/scene/Scheduler.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
@@ -30,11 +31,11 @@ std::size_t CountTree(const SceneObject& object) {
 }
 }  // namespace
 
-Scene::Scene(Engine& engine) : engine_(&engine) {}
+Scene::Scene(SceneContext& context) : context_(&context) {}
 
 Scene::~Scene() { roots_.clear(); }
 
-double Scene::Now() const { return engine_->Time(); }
+double Scene::Now() const { return context_->Time(); }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
@@ -184,7 +185,7 @@ void Scene::DestroyComponentNow(Component& component) {
     if (component.awoken_) {
         component.OnDestroy();
     }
-    engine_->GetScheduler().StopOwnedBy({Ref<Component>(component)});
+    context_->GetScheduler().StopOwnedBy({Ref<Component>(component)});
     // Looked up after the hook: it may have added components to the object.
     std::vector<std::unique_ptr<Component>>& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(),
@@ -251,7 +252,7 @@ void Scene::DestroyNow(SceneObject& object) {
             }
         }
     }
-    engine_->GetScheduler().StopOwnedBy(components);
+    context_->GetScheduler().StopOwnedBy(components);
     if (std::unique_ptr<SceneObject> owned = Detach(object)) {
         owned.reset();
     }
@@ -278,6 +279,31 @@ std::size_t Scene::LiveObjectCount() const {
         count += CountTree(*root);
     }
     return count;
+}
+
+void Scene::RunStartHooks() {
+    scratch_.clear();
+    CollectComponents(scratch_);
+    for (const Ref<Component>& ref : scratch_) {
+        Component* component = ref.Get();
+        if (component != nullptr && !component->started_ && component->IsActiveAndEnabled() &&
+            !component->GetSceneObject().IsDestroying()) {
+            component->started_ = true;
+            component->Start();
+        }
+    }
+}
+
+void Scene::RunUpdates() {
+    scratch_.clear();
+    CollectComponents(scratch_);
+    for (const Ref<Component>& ref : scratch_) {
+        Component* component = ref.Get();
+        // Components created during this frame's updates start next frame.
+        if (component != nullptr && component->started_ && component->IsActiveAndEnabled()) {
+            component->Update();
+        }
+    }
 }
 
 }  // namespace pz

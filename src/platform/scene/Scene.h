@@ -13,14 +13,14 @@ namespace pz {
 
 class CloneMap;
 class Component;
-class Engine;
+class SceneContext;
 class SceneObject;
 
 // The running scene: root objects, cloning, and destruction, which always
 // takes effect at the end of a frame and takes the whole subtree along.
 class Scene {
 public:
-    explicit Scene(Engine& engine);
+    explicit Scene(SceneContext& context);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -43,6 +43,10 @@ public:
     // Removes one component from its object at the end of this frame (its
     // OnDestroy runs first); the object and its other components stay.
     void DestroyComponent(Component& component);
+    // Steps 3 and 4 of the engine's frame: Start of every active component
+    // that has not started, then Update of every started one.
+    void RunStartHooks();
+    void RunUpdates();
     // Runs the due destructions; called once per frame by the engine.
     void ProcessDestroys(double now);
 
@@ -54,7 +58,7 @@ public:
     std::size_t LiveObjectCount() const;
 
     ObjectRegistry& Registry() { return registry_; }
-    Engine& GetEngine() const { return *engine_; }
+    SceneContext& Context() const { return *context_; }
     double Now() const;
 
 private:
@@ -67,7 +71,7 @@ private:
     std::unique_ptr<SceneObject> Detach(SceneObject& object);
     void Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
 
-    Engine* engine_;
+    SceneContext* context_;
     ObjectRegistry registry_;  // declared first: destroyed after the objects
     std::vector<std::unique_ptr<SceneObject>> roots_;
     struct PendingDestroy {
@@ -76,6 +80,7 @@ private:
     };
     std::vector<PendingDestroy> pending_;
     std::vector<Ref<Component>> pendingComponents_;
+    std::vector<Ref<Component>> scratch_;  // reused every frame
 };
 
 }  // namespace pz

@@ -17,7 +17,7 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-Engine& SceneObject::GetEngine() const { return scene_->GetEngine(); }
+SceneContext& SceneObject::Context() const { return scene_->Context(); }
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const SceneObject* o = this; o != nullptr; o = o->parent_) {

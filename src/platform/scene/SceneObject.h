@@ -11,7 +11,7 @@
 
 namespace pz {
 
-class Engine;
+class SceneContext;
 class Scene;
 
 // A node of the scene: a name, an active switch, a collision layer, a
@@ -91,7 +91,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     Scene& GetScene() const { return *scene_; }
-    Engine& GetEngine() const;
+    SceneContext& Context() const;
     // Part of the running scene (templates are not).
     bool IsLive() const { return live_; }
     bool IsDestroying() const { return destroying_; }

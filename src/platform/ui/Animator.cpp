@@ -9,7 +9,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/base/Console.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
@@ -87,7 +87,7 @@ const AnimationClip* Animator::Current() const {
 void Animator::SetTrigger(const std::string& name) {
     auto it = clips_.find(name);
     if (it == clips_.end()) {
-        GetEngine().GetConsole().Warning("animator on \"" + GetSceneObject().Name() +
+        Context().GetConsole().Warning("animator on \"" + GetSceneObject().Name() +
                                          "\": no clip named \"" + name + "\"");
         return;
     }
@@ -96,7 +96,7 @@ void Animator::SetTrigger(const std::string& name) {
     time_ = 0.0f;
     playing_ = true;
     fresh_ = true;
-    triggerFrame_ = GetEngine().FrameCount();
+    triggerFrame_ = Context().FrameCount();
     Bind(it->second);
     Apply(it->second);
 }
@@ -107,8 +107,8 @@ void Animator::Stop() {
 }
 
 void Animator::Update() {
-    if (playing_ && GetEngine().FrameCount() != triggerFrame_) {
-        Advance(GetEngine().DeltaTime());
+    if (playing_ && Context().FrameCount() != triggerFrame_) {
+        Advance(Context().DeltaTime());
     }
 }
 
@@ -155,7 +155,7 @@ bool Animator::HasPropertyOwner(const SceneObject& object, AnimatedProperty prop
 }
 
 void Animator::Bind(const AnimationClip& clip) {
-    Console& console = GetEngine().GetConsole();
+    Console& console = Context().GetConsole();
     const std::string where =
         "animator on \"" + GetSceneObject().Name() + "\", clip \"" + current_ + "\": ";
     targets_.clear();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 
 namespace pz {
 
@@ -17,9 +17,9 @@ Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport) const {
 }
 
 Canvas::Space Canvas::CurrentSpace() const {
-    const Engine& engine = GetEngine();
+    const SceneContext& context = Context();
     return SpaceFor(
-        {static_cast<float>(engine.ViewportWidth()), static_cast<float>(engine.ViewportHeight())});
+        {static_cast<float>(context.ViewportWidth()), static_cast<float>(context.ViewportHeight())});
 }
 
 Canvas::Space Canvas::Unscaled(const glm::vec2& viewport) {

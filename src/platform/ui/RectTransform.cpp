@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
@@ -34,9 +34,9 @@ glm::vec2 Apply(const glm::mat3& m, const glm::vec2& p) {
     return glm::vec2(m * glm::vec3(p, 1.0f));
 }
 
-glm::vec2 EngineViewport(const Engine& engine) {
-    return {static_cast<float>(engine.ViewportWidth()),
-            static_cast<float>(engine.ViewportHeight())};
+glm::vec2 ContextViewport(const SceneContext& context) {
+    return {static_cast<float>(context.ViewportWidth()),
+            static_cast<float>(context.ViewportHeight())};
 }
 
 constexpr float kDegenerate = 1e-12f;
@@ -109,7 +109,7 @@ RectTransform::Placement RectTransform::PlacementOf(const SceneObject& object,
     if (const SceneObject* up = object.Parent()) {
         parent = PlacementOf(*up, space);
     } else {
-        space = Canvas::Unscaled(EngineViewport(object.GetEngine()));
+        space = Canvas::Unscaled(ContextViewport(object.Context()));
         parent = CanvasPlacement(space);
     }
     const RectTransform* rect = object.GetComponent<RectTransform>();
@@ -125,7 +125,7 @@ RectTransform::Placement RectTransform::ParentPlacement(Canvas::Space& space) co
     if (const SceneObject* up = self.Parent()) {
         return PlacementOf(*up, space);
     }
-    space = Canvas::Unscaled(EngineViewport(GetEngine()));
+    space = Canvas::Unscaled(ContextViewport(Context()));
     return CanvasPlacement(space);
 }
 

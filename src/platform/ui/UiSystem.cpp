@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/ui/CanvasGroup.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneContext.h"
+#include "platform/base/Input.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
@@ -125,16 +127,16 @@ UiSystem::GroupState UiSystem::Combine(GroupState group, const SceneObject& obje
     return group;
 }
 
-void UiSystem::CollectElements(Engine& engine, std::vector<Element>& out) {
+void UiSystem::CollectElements(SceneContext& context, std::vector<Element>& out) {
     out.clear();
     std::vector<Canvas*> canvases;
-    for (const auto& root : engine.GetScene().Roots()) {
+    for (const auto& root : context.Get<Scene>().Roots()) {
         FindCanvases(*root, canvases);
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    const glm::vec2 viewport{static_cast<float>(engine.ViewportWidth()),
-                             static_cast<float>(engine.ViewportHeight())};
+    const glm::vec2 viewport{static_cast<float>(context.ViewportWidth()),
+                             static_cast<float>(context.ViewportHeight())};
     for (Canvas* canvas : canvases) {
         SceneObject& object = canvas->GetSceneObject();
         // Groups above a nested canvas still count for it.
@@ -195,16 +197,16 @@ const UiSystem::Element* UiSystem::Hit(const std::vector<Element>& elements,
     return nullptr;
 }
 
-SceneObject* UiSystem::Raycast(Engine& engine, const glm::vec2& windowPoint) const {
+SceneObject* UiSystem::Raycast(SceneContext& context, const glm::vec2& windowPoint) const {
     std::vector<Element> elements;
-    CollectElements(engine, elements);
+    CollectElements(context, elements);
     const Element* hit = Hit(elements, windowPoint);
     return hit != nullptr ? hit->object : nullptr;
 }
 
-void UiSystem::DispatchPointerEvents(Engine& engine) {
-    CollectElements(engine, scratch_);
-    const Input& input = engine.GetInput();
+void UiSystem::DispatchPointerEvents(SceneContext& context) {
+    CollectElements(context, scratch_);
+    const Input& input = context.Get<Input>();
     const Element* hit = Hit(scratch_, input.PointerPosition());
     over_ = hit != nullptr ? hit->object : nullptr;
     PointerEventTrigger* target =
@@ -231,17 +233,17 @@ void UiSystem::DispatchPointerEvents(Engine& engine) {
             Release();
         }
     }
-    DispatchFocus(engine);
+    DispatchFocus(context);
 }
 
-void UiSystem::DispatchFocus(Engine& engine) {
-    const Input& input = engine.GetInput();
+void UiSystem::DispatchFocus(SceneContext& context) {
+    const Input& input = context.Get<Input>();
     focus_.BeginFrame(input);
     if (!focus_.WantsTargets(input)) {
         return;
     }
     // Collected again: the pointer callbacks above may have reshaped the scene.
-    CollectElements(engine, scratch_);
+    CollectElements(context, scratch_);
     std::vector<UiFocus::Target> targets = FocusTargets(scratch_);
     scratch_.clear();
     focus_.Update(input, std::move(targets));
@@ -353,9 +355,9 @@ void UiSystem::AddDraws(const Element& element, std::vector<UiDraw>& out) {
     }
 }
 
-std::vector<UiDraw> UiSystem::BuildDrawList(Engine& engine) const {
+std::vector<UiDraw> UiSystem::BuildDrawList(SceneContext& context) const {
     std::vector<Element> elements;
-    CollectElements(engine, elements);
+    CollectElements(context, elements);
     std::vector<UiDraw> draws;
     draws.reserve(elements.size() + 1);
     const SceneObject* focused = FocusedObject();

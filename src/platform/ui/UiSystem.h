@@ -12,7 +12,7 @@
 
 namespace pz {
 
-class Engine;
+class SceneContext;
 class PointerEventTrigger;
 class SceneObject;
 class UIImage;
@@ -44,14 +44,14 @@ public:
     UiSystem& operator=(const UiSystem&) = delete;
 
     // Once per frame, from the engine's Input: enter/exit, down, up, click.
-    void DispatchPointerEvents(Engine& engine);
-    std::vector<UiDraw> BuildDrawList(Engine& engine) const;
+    void DispatchPointerEvents(SceneContext& context);
+    std::vector<UiDraw> BuildDrawList(SceneContext& context) const;
 
     // The topmost raycast target under the pointer at this frame's dispatch,
     // or null when the pointer is over the world (or the element is gone).
     SceneObject* PointerOverUi() const { return over_.Get(); }
     // The same test at any window point, against the interface as it is now.
-    SceneObject* Raycast(Engine& engine, const glm::vec2& windowPoint) const;
+    SceneObject* Raycast(SceneContext& context, const glm::vec2& windowPoint) const;
 
     // Off while the game gives the arrow keys to something else; Tab still works.
     void SetArrowNavigation(bool on) { focus_.SetArrowNavigation(on); }
@@ -87,7 +87,7 @@ private:
         bool blocksRaycasts = true;
     };
 
-    static void CollectElements(Engine& engine, std::vector<Element>& out);
+    static void CollectElements(SceneContext& context, std::vector<Element>& out);
     static void CollectTree(SceneObject& object, bool isCanvasRoot,
                             const RectTransform::Placement& parent, const Canvas::Space& space,
                             GroupState group, std::vector<Element>& out);
@@ -100,7 +100,7 @@ private:
     void Press(PointerEventTrigger* target);
     void Release();
 
-    void DispatchFocus(Engine& engine);
+    void DispatchFocus(SceneContext& context);
     static std::vector<UiFocus::Target> FocusTargets(const std::vector<Element>& elements);
     static UiDraw FocusRing(const Element& element);
 

@@ -1,4 +1,4 @@
-#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioDeviceFactory.h"
 
 #include <cmath>
 #include <cstdlib>

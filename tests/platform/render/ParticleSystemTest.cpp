@@ -142,7 +142,7 @@ TEST_F(ParticleSystemTest, GravityPullsAndLocalSpaceParticlesFollowTheirObject) 
         t.Seconds(0.5);
         ASSERT_EQ(fx.Particles().size(), 1u);
         const glm::vec3 fallen = fx.WorldPosition(fx.Particles()[0]);
-        EXPECT_NEAR(fallen.y, 10.0f + 0.5f * Physics::kGravity * 0.25f, 0.1f) << c.worldSpace;
+        EXPECT_NEAR(fallen.y, 10.0f + 0.5f * kGravity * 0.25f, 0.1f) << c.worldSpace;
         fx.GetTransform().Translate({5, 0, 0});
         const glm::vec3 shift = fx.WorldPosition(fx.Particles()[0]) - fallen;
         EXPECT_LT(glm::distance(shift, c.shiftSeen), 1e-4f) << c.worldSpace;

@@ -87,7 +87,7 @@ TEST_F(SceneRendererTest, CollectsWhatIsActiveAndEnabledAndSkipsTheRest) {
     Camera& camera = eye.AddComponent<Camera>();
     camera.isMain = true;
 
-    const RenderFrame frame = SceneRenderer::Build(t.engine);
+    const RenderFrame frame = SceneRenderer::Build(t.engine.Context());
     EXPECT_EQ(frame.width, 1024);
     EXPECT_EQ(frame.height, 600);
     EXPECT_TRUE(SameMatrix(frame.view, camera.ViewMatrix()));
@@ -120,7 +120,7 @@ TEST_F(SceneRendererTest, CollectsWhatIsActiveAndEnabledAndSkipsTheRest) {
 TEST_F(SceneRendererTest, EmptySceneGivesADefaultFrame) {
     Camera& offCamera = scene.CreateObject("eye").AddComponent<Camera>();
     offCamera.SetEnabled(false);
-    const RenderFrame frame = SceneRenderer::Build(t.engine);
+    const RenderFrame frame = SceneRenderer::Build(t.engine.Context());
     const RenderFrame defaults;
     EXPECT_EQ(frame.view, glm::mat4(1.0f));
     EXPECT_EQ(frame.projection, glm::mat4(1.0f));

@@ -39,7 +39,7 @@ public:
     Process Await(SpriteRequest request) {
         image = co_await request;
         done = true;
-        doneFrame = GetEngine().FrameCount();
+        doneFrame = Context().FrameCount();
     }
 };
 

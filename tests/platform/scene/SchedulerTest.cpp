@@ -29,23 +29,23 @@ public:
         Tracker t(*counter);
         for (int i = 0; i < count; ++i) {
             log.push_back(name + std::to_string(i) + "@" +
-                          std::to_string(GetEngine().FrameCount()));
+                          std::to_string(Context().FrameCount()));
             co_await NextFrame{};
         }
-        log.push_back(name + "end@" + std::to_string(GetEngine().FrameCount()));
+        log.push_back(name + "end@" + std::to_string(Context().FrameCount()));
     }
 
     Process Sleep(double seconds) {
         Tracker t(*counter);
         co_await WaitSeconds{seconds};
-        log.push_back("woke@" + std::to_string(GetEngine().FrameCount()));
+        log.push_back("woke@" + std::to_string(Context().FrameCount()));
     }
 
     Process Parent() {
         Tracker t(*counter);
-        log.push_back("parent-start@" + std::to_string(GetEngine().FrameCount()));
+        log.push_back("parent-start@" + std::to_string(Context().FrameCount()));
         co_await Steps("child", 2);
-        log.push_back("parent-after@" + std::to_string(GetEngine().FrameCount()));
+        log.push_back("parent-after@" + std::to_string(Context().FrameCount()));
     }
 
     Process Instant() {
@@ -55,7 +55,7 @@ public:
 
     Process AwaitsInstant() {
         co_await Instant();
-        log.push_back("after-instant@" + std::to_string(GetEngine().FrameCount()));
+        log.push_back("after-instant@" + std::to_string(Context().FrameCount()));
     }
 
     Process Forever() {
@@ -69,7 +69,7 @@ public:
     Process WaitOn(ProcessRef other) {
         Tracker t(*counter);
         co_await other;
-        log.push_back("other-finished@" + std::to_string(GetEngine().FrameCount()));
+        log.push_back("other-finished@" + std::to_string(Context().FrameCount()));
     }
 
     // Notes, as the frame goes, whether its owner still exists.

@@ -67,7 +67,7 @@ public:  // the case tables build with it too
         }
         return seen;
     }
-    std::vector<UiDraw> Draws() { return t.engine.GetUi().BuildDrawList(t.engine); }
+    std::vector<UiDraw> Draws() { return t.engine.GetUi().BuildDrawList(t.engine.Context()); }
 };
 
 // Two rows, made out of order; "b" sits a little lower than "a" and "c"

@@ -54,7 +54,7 @@ protected:
         return o;
     }
     static RectTransform& RectOf(SceneObject& o) { return *o.GetComponent<RectTransform>(); }
-    std::vector<UiDraw> Draws() { return t.engine.GetUi().BuildDrawList(t.engine); }
+    std::vector<UiDraw> Draws() { return t.engine.GetUi().BuildDrawList(t.engine.Context()); }
 };
 
 TEST_F(UiLayoutTest, CanvasScaleMatchesTheSmallerRatioAndGivesTheRestToTheLongerAxis) {

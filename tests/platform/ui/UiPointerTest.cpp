@@ -25,8 +25,8 @@ class OverProbe : public Component {
 public:
     std::vector<std::string> seen;
     void Update() override {
-        if (GetEngine().GetInput().PointerWentDown()) {
-            const SceneObject* over = GetEngine().GetUi().PointerOverUi();
+        if (Context().Get<Input>().PointerWentDown()) {
+            const SceneObject* over = Context().Get<UiSystem>().PointerOverUi();
             seen.push_back(over != nullptr ? over->Name() : "world");
         }
     }

@@ -1,4 +1,4 @@
-#include "app/QuickStart.h"
+#include "flow/QuickStart.h"
 
 #include "content/GameEvents.h"
 #include "core/GameEventManager.h"
@@ -12,7 +12,7 @@ void QuickStart::Update() {
     if (done_) {
         return;
     }
-    Engine& engine = GetEngine();
+    Engine& engine = Context().Get<Engine>();
     const auto* data = engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath);
     if (data == nullptr || data->gameAction != GameAction::MainMenu) {
         return;
