@@ -8,6 +8,7 @@
 #include "platform/RectTransform.h"
 #include "platform/SceneObject.h"
 #include "platform/ScriptRunner.h"
+#include "platform/TextCodec.h"
 
 namespace pz {
 
@@ -66,7 +67,7 @@ void ClickButton(const ScriptCommand& command, ScriptRunner& runner) {
         }
     }
     runner.Fail("line " + std::to_string(command.line) + ": click-button: no shown element named " +
-                name);
+                TextCodec::EscapeControls(name));
 }
 
 }  // namespace
@@ -79,7 +80,8 @@ void GameScriptCommands::Install(ScriptRunner& runner, ScreenshotHandler screens
                   [screenshot](const ScriptCommand& command, ScriptRunner& r) {
                       if (!screenshot || !screenshot(command.args.at(0))) {
                           r.GetEngine().GetConsole().Warning(
-                              "plazora: screenshot needs the window; " + command.args.at(0) +
+                              "plazora: screenshot needs the window; " +
+                              TextCodec::EscapeControls(command.args.at(0)) +
                               " was not written");
                       }
                       r.RunFrames(1);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/XdgPaths.h"
+
 namespace pz {
 
 namespace {
@@ -118,14 +120,6 @@ std::string CommandLine::Usage() {
            "  --quickstart         start a new game at once, without menus\n";
 }
 
-std::filesystem::path CommandLine::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-        return std::filesystem::path(xdg) / "plazora";
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "share" / "plazora";
-    }
-    return std::filesystem::path(".plazora");
-}
+std::filesystem::path CommandLine::DefaultDataDir() { return XdgPaths::DataDirectory(); }
 
 }  // namespace pz
