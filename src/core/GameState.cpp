@@ -126,10 +126,9 @@ bool GameState::SaveRecordIfBeaten(int score, const std::string& uuid, int value
     if (store_ == nullptr) {
         return false;
     }
-    return store_->SetIfBelow(KEY_HIGHSCORE_VALUE, score,
-                              {{KEY_HIGHSCORE_UUID, uuid},
-                               {KEY_HIGHSCORE_VALUE, value},
-                               {KEY_HIGHSCORE_RANK, rank}});
+    return store_->SetIfBelow(
+        KEY_HIGHSCORE_VALUE, score,
+        {{KEY_HIGHSCORE_UUID, uuid}, {KEY_HIGHSCORE_VALUE, value}, {KEY_HIGHSCORE_RANK, rank}});
 }
 
 int GameState::LoadPopulationScore() {

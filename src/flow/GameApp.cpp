@@ -131,8 +131,8 @@ void ReportShrunkWindow(const CommandLine& cl, const Settings& settings, const W
         return;
     }
     const glm::ivec2 size = window.Size();
-    const std::string from = cl.width ? std::string("--size")
-                                      : "settings.ini (" + settings.File().string() + ")";
+    const std::string from =
+        cl.width ? std::string("--size") : "settings.ini (" + settings.File().string() + ")";
     console.Warning("plazora: the window size " + std::to_string(asked->x) + "x" +
                     std::to_string(asked->y) + " from " + from +
                     " is larger than the display's usable area; using " +
@@ -208,8 +208,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             script = &std::cin;
         } else {
             if (const std::string problem = OpenScript(*cl.script, scriptFile); !problem.empty()) {
-                std::cerr << "plazora: script: cannot read " << TextCodec::EscapeControls(*cl.script)
-                          << ": " << problem << '\n';
+                std::cerr << "plazora: script: cannot read "
+                          << TextCodec::EscapeControls(*cl.script) << ": " << problem << '\n';
                 return 2;
             }
             script = &scriptFile;

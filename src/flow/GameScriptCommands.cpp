@@ -81,8 +81,7 @@ void GameScriptCommands::Install(ScriptRunner& runner, ScreenshotHandler screens
                       if (!screenshot || !screenshot(command.args.at(0))) {
                           r.GetEngine().GetConsole().Warning(
                               "plazora: screenshot needs the window; " +
-                              TextCodec::EscapeControls(command.args.at(0)) +
-                              " was not written");
+                              TextCodec::EscapeControls(command.args.at(0)) + " was not written");
                       }
                       r.RunFrames(1);
                   });

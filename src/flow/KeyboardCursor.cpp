@@ -211,8 +211,8 @@ Tile* KeyboardCursor::CurrentTile() {
 
 void KeyboardCursor::FollowKeys(const Input& input, bool uiTookActivation) {
     for (const DirectionKey& key : kDirectionKeys) {
-        const bool down = key.byPlace ? input.KeyAtWentDown(std::string(key.name))
-                                      : KeyDown(input, key.name);
+        const bool down =
+            key.byPlace ? input.KeyAtWentDown(std::string(key.name)) : KeyDown(input, key.name);
         if (!down) {
             continue;
         }

@@ -120,6 +120,8 @@ std::string CommandLine::Usage() {
            "  --quickstart         start a new game at once, without menus\n";
 }
 
-std::filesystem::path CommandLine::DefaultDataDir() { return XdgPaths::DataDirectory(); }
+std::filesystem::path CommandLine::DefaultDataDir() {
+    return XdgPaths::DataDirectory();
+}
 
 }  // namespace pz

@@ -520,8 +520,8 @@ struct KeyValueStore::Impl {
             const std::optional<Value> stored = StoredValue(key);
             const int* storedNumber = stored ? std::get_if<int>(&*stored) : nullptr;
             // A change of our own not yet flushed is newer than the file.
-            const int current = pending.contains(key) ? CachedInt(key)
-                                                      : (storedNumber ? *storedNumber : 0);
+            const int current =
+                pending.contains(key) ? CachedInt(key) : (storedNumber ? *storedNumber : 0);
             if (current >= threshold) {
                 // What the file holds stands, and the copy in memory takes it.
                 for (const auto& [name, value] : values) {

@@ -102,7 +102,8 @@ std::string TextCodec::EscapeControls(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const Decoded next = DecodeUtf8(text, i);
-        const bool control = next.codePoint < 0x20 || (next.codePoint >= 0x7F && next.codePoint <= 0x9F);
+        const bool control =
+            next.codePoint < 0x20 || (next.codePoint >= 0x7F && next.codePoint <= 0x9F);
         if (next.wellFormed && !control) {
             out.append(text.substr(i, next.length));
         } else {

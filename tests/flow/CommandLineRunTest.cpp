@@ -48,8 +48,9 @@ struct GameRunResult {
     std::string err;
 };
 
-GameRunResult RunGame(const fs::path& dir, const std::vector<std::string>& args, const std::string& input,
-            const std::map<std::string, std::optional<std::string>>& env = {}) {
+GameRunResult RunGame(const fs::path& dir, const std::vector<std::string>& args,
+                      const std::string& input,
+                      const std::map<std::string, std::optional<std::string>>& env = {}) {
     const fs::path in = dir / "run.in";
     const fs::path out = dir / "run.out";
     const fs::path err = dir / "run.err";
@@ -58,7 +59,8 @@ GameRunResult RunGame(const fs::path& dir, const std::vector<std::string>& args,
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::size_t equals = text.find('=');
-        variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+        variables[text.substr(0, equals)] =
+            equals == std::string::npos ? "" : text.substr(equals + 1);
     }
     for (const auto& [name, value] : env) {
         if (value) {
@@ -83,10 +85,12 @@ GameRunResult RunGame(const fs::path& dir, const std::vector<std::string>& args,
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
         std::vector<char*> argv;
-        for (std::string& arg : argText) argv.push_back(arg.data());
+        for (std::string& arg : argText)
+            argv.push_back(arg.data());
         argv.push_back(nullptr);
         std::vector<char*> envp;
-        for (std::string& entry : envText) envp.push_back(entry.data());
+        for (std::string& entry : envText)
+            envp.push_back(entry.data());
         envp.push_back(nullptr);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -102,7 +106,7 @@ GameRunResult RunGame(const fs::path& dir, const std::vector<std::string>& args,
 }
 
 class CommandLineRunTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -130,9 +134,10 @@ TEST_F(CommandLineRunTest, ASecondCopyOnTheSameSaveFolderExitsAndWritesNothing) 
     ASSERT_TRUE(first.Dump()) << first.Errors();
     const std::string before = SaveBytes();
 
-    const GameRunResult second = RunGame(dir, {"--headless", "--data-dir", Data().string(), "--script", "-",
-                                     "--seed", "4", "--quickstart"},
-                               "wait 2\ndump\nquit\n");
+    const GameRunResult second = RunGame(dir,
+                                         {"--headless", "--data-dir", Data().string(), "--script",
+                                          "-", "--seed", "4", "--quickstart"},
+                                         "wait 2\ndump\nquit\n");
 
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.out, "") << "it played: no dump may come out";
@@ -187,10 +192,10 @@ TEST_F(CommandLineRunTest, AScriptThatCannotBeReadExitsTwo) {
 // Standard output carries the dump lines and nothing else, whatever the
 // game has to say on the way.
 TEST_F(CommandLineRunTest, StandardOutputHoldsOnlyTheDumpLines) {
-    const GameRunResult run = RunGame(dir, {"--headless", "--data-dir", Data().string(), "--script", "-"},
-                            "dump\nwait 1\ndump\nkey Escape\nfoo\x1b[2J\n",
-                            {{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", std::nullopt},
-                             {"LC_MESSAGES", std::nullopt}});
+    const GameRunResult run =
+        RunGame(dir, {"--headless", "--data-dir", Data().string(), "--script", "-"},
+                "dump\nwait 1\ndump\nkey Escape\nfoo\x1b[2J\n",
+                {{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}});
     EXPECT_EQ(run.status, 2) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;

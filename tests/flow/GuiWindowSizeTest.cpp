@@ -50,7 +50,8 @@ TEST(GuiWindowSizeTest, AStoredSizeLargerThanTheDisplayIsFittedAndKept) {
     EXPECT_LT(width, 16384);
     EXPECT_GT(height, 0);
     EXPECT_LT(height, 16384);
-    if (!HasFailure()) fs::remove_all(dir);
+    if (!HasFailure())
+        fs::remove_all(dir);
 }
 
 }  // namespace

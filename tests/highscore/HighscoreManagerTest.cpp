@@ -125,8 +125,8 @@ TEST_F(HighscoreManagerTest, CacheUpdateIsOneCommit) {
 // Two runs on one save file: the one that ends lower must not lower the
 // record the other one stored meanwhile, whatever its own copy still says.
 TEST_F(HighscoreManagerTest, CacheUpdateComparesWithTheRecordInTheFile) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("plazora-record-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plazora-record-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "plazora.db";
