@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/base/XdgPaths.h"
+
 namespace pz {
 
 namespace {
@@ -119,13 +121,7 @@ std::string CommandLine::Usage() {
 }
 
 std::filesystem::path CommandLine::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-        return std::filesystem::path(xdg) / "plazora";
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "share" / "plazora";
-    }
-    return std::filesystem::path(".plazora");
+    return XdgPaths::DataDirectory();
 }
 
 }  // namespace pz

@@ -28,7 +28,7 @@ struct CommandLine {
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string Usage();
-    // $XDG_DATA_HOME/plazora, else ~/.local/share/plazora.
+    // $XDG_DATA_HOME/plazora, else ~/.local/share/plazora (XdgPaths).
     static std::filesystem::path DefaultDataDir();
 };
 

@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,14 +18,17 @@
 #include "app/StateDump.h"
 #include "platform/runtime/WindowFrontEnd.h"
 #include "highscore/HighscoreManager.h"
+#include "platform/store/DataDirLock.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioDeviceFactory.h"
-#include "platform/net/HttpClient.h"
-#include "platform/store/Settings.h"
-#include "platform/runtime/AssetLocator.h"
+#include "platform/automation/ScriptRunner.h"
 #include "platform/base/Console.h"
+#include "platform/base/TextCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/AssetLocator.h"
 #include "platform/runtime/Engine.h"
 #include "platform/store/KeyValueStore.h"
-#include "platform/automation/ScriptRunner.h"
+#include "platform/store/Settings.h"
 
 namespace pz {
 
@@ -48,6 +53,22 @@ bool PrepareDataDir(const std::filesystem::path& dir, Console& console) {
     }
     std::filesystem::remove(probe, ec);
     return true;
+}
+
+// Why the script file cannot be read, or empty once `in` is open on it. A
+// folder opens like a file but reads nothing, which would end the script at
+// once as if it had run.
+std::string OpenScript(const std::string& file, std::ifstream& in) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        return "it is a directory";
+    }
+    errno = 0;
+    in.open(file);
+    if (!in) {
+        return errno != 0 ? std::strerror(errno) : "cannot open it";
+    }
+    return {};
 }
 
 // Attaches the store to the game's persistent state for as long as it lives.
@@ -101,6 +122,23 @@ WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
     options.fullscreen =
         cl.fullscreen.value_or(settings.Get("window.fullscreen").value_or("false") == "true");
     return options;
+}
+
+// The stored size is replaced by the fitting one when the game ends.
+void ReportShrunkWindow(const CommandLine& cl, const Settings& settings, const Window& window,
+                        Console& console) {
+    const std::optional<glm::ivec2> asked = window.ShrunkFrom();
+    if (!asked) {
+        return;
+    }
+    const glm::ivec2 size = window.Size();
+    const std::string from =
+        cl.width ? std::string("--size") : "settings.ini (" + settings.File().string() + ")";
+    console.Warning("plazora: the window size " + std::to_string(asked->x) + "x" +
+                    std::to_string(asked->y) + " from " + from +
+                    " is larger than the display's usable area; using " +
+                    std::to_string(size.x) + "x" + std::to_string(size.y) +
+                    (cl.width ? "" : ", which settings.ini keeps from now on"));
 }
 
 void RememberWindow(const Window& window, Settings& settings) {
@@ -170,9 +208,9 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         if (*cl.script == "-") {
             script = &std::cin;
         } else {
-            scriptFile.open(*cl.script);
-            if (!scriptFile) {
-                std::cerr << "plazora: cannot read the script " << *cl.script << '\n';
+            if (const std::string problem = OpenScript(*cl.script, scriptFile); !problem.empty()) {
+                std::cerr << "plazora: script: cannot read "
+                          << TextCodec::EscapeControls(*cl.script) << ": " << problem << '\n';
                 return 2;
             }
             script = &scriptFile;
@@ -180,6 +218,15 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     }
     const std::filesystem::path dataDir = cl.dataDir.value_or(CommandLine::DefaultDataDir());
     if (!PrepareDataDir(dataDir, console)) {
+        return 1;
+    }
+    // Held until the end of the run, before anything reads or writes the saves.
+    const DataDirLock dataDirLock(dataDir);
+    if (dataDirLock.GetOutcome() != DataDirLock::Outcome::Held) {
+        console.Error(dataDirLock.Message());
+        if (!cl.headless) {
+            Window::ShowError("Plazora", dataDirLock.Message());
+        }
         return 1;
     }
     std::unique_ptr<KeyValueStore> store;
@@ -223,6 +270,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
                           "\n(use --headless to run without a display)");
             return 1;
         }
+        ReportShrunkWindow(cl, settings, window->GetWindow(), console);
         engine.SetAudioDevice(CreateAudioDevice(false, console));
         engine.SetRenderCallback([&window, &startupTrace] {
             window->Render();

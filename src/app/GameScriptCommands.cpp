@@ -2,12 +2,13 @@
 
 #include "board/Grid.h"
 #include "board/Tile.h"
-#include "platform/render/Camera.h"
-#include "platform/base/Console.h"
-#include "platform/runtime/Engine.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/automation/ScriptRunner.h"
+#include "platform/base/Console.h"
+#include "platform/base/TextCodec.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 
 namespace pz {
 
@@ -66,7 +67,7 @@ void ClickButton(const ScriptCommand& command, ScriptRunner& runner) {
         }
     }
     runner.Fail("line " + std::to_string(command.line) + ": click-button: no shown element named " +
-                name);
+                TextCodec::EscapeControls(name));
 }
 
 }  // namespace
@@ -79,8 +80,8 @@ void GameScriptCommands::Install(ScriptRunner& runner, ScreenshotHandler screens
                   [screenshot](const ScriptCommand& command, ScriptRunner& r) {
                       if (!screenshot || !screenshot(command.args.at(0))) {
                           r.GetEngine().GetConsole().Warning(
-                              "plazora: screenshot needs the window; " + command.args.at(0) +
-                              " was not written");
+                              "plazora: screenshot needs the window; " +
+                              TextCodec::EscapeControls(command.args.at(0)) + " was not written");
                       }
                       r.RunFrames(1);
                   });

@@ -122,6 +122,15 @@ int GameState::LoadHighscoreRank() {
     return ReadInt(KEY_HIGHSCORE_RANK);
 }
 
+bool GameState::SaveRecordIfBeaten(int score, const std::string& uuid, int value, int rank) {
+    if (store_ == nullptr) {
+        return false;
+    }
+    return store_->SetIfBelow(
+        KEY_HIGHSCORE_VALUE, score,
+        {{KEY_HIGHSCORE_UUID, uuid}, {KEY_HIGHSCORE_VALUE, value}, {KEY_HIGHSCORE_RANK, rank}});
+}
+
 int GameState::LoadPopulationScore() {
     return ReadInt(KEY_POPULATION_SCORE);
 }

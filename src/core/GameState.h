@@ -49,6 +49,11 @@ public:
     static int LoadHighscoreValue();
     static void SaveHighscoreRank(int value);
     static int LoadHighscoreRank();
+    // Stores the record's three values in one commit when `score` beats the
+    // record the save file holds (read inside that commit, so a record
+    // written by another run meanwhile is never lowered). Returns whether it
+    // stored them; without a store nothing is stored.
+    static bool SaveRecordIfBeaten(int score, const std::string& uuid, int value, int rank);
 
     static int LoadPopulationScore();
     static void SavePopulationScore(int value);

@@ -19,7 +19,7 @@ void Logger::Log(const std::string& message, LogLevel msgLogLevel) {
     if (sink != nullptr) {
         sink->Write(channel, message);
     } else {
-        (channel == ConsoleChannel::Info ? std::cout : std::cerr) << message << '\n';
+        std::cerr << message << '\n';  // stdout is the script's, even before a console
     }
 }
 

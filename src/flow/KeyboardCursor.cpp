@@ -24,19 +24,23 @@ namespace {
 struct DirectionKey {
     std::string_view name;
     glm::vec2 arrow;  // on screen, y down
+    // Read by the key's place rather than its name: the letters sit in a
+    // different place, or not at all, on other layouts (AZERTY has Z Q S D
+    // where W A S D are), while the arrows are named the same everywhere.
+    bool byPlace = false;
 };
 constexpr glm::vec2 kUp{0.0f, -1.0f};
 constexpr glm::vec2 kDown{0.0f, 1.0f};
 constexpr glm::vec2 kLeft{-1.0f, 0.0f};
 constexpr glm::vec2 kRight{1.0f, 0.0f};
 constexpr std::array<DirectionKey, 8> kDirectionKeys{{{"Up", kUp},
-                                                      {"W", kUp},
+                                                      {"W", kUp, true},
                                                       {"Down", kDown},
-                                                      {"S", kDown},
+                                                      {"S", kDown, true},
                                                       {"Left", kLeft},
-                                                      {"A", kLeft},
+                                                      {"A", kLeft, true},
                                                       {"Right", kRight},
-                                                      {"D", kRight}}};
+                                                      {"D", kRight, true}}};
 constexpr std::array<std::string_view, 3> kPlaceKeys{"Return", "Keypad Enter", "Space"};
 constexpr std::array<glm::ivec2, 4> kGridSteps{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
@@ -207,7 +211,9 @@ Tile* KeyboardCursor::CurrentTile() {
 
 void KeyboardCursor::FollowKeys(const Input& input, bool uiTookActivation) {
     for (const DirectionKey& key : kDirectionKeys) {
-        if (!KeyDown(input, key.name)) {
+        const bool down =
+            key.byPlace ? input.KeyAtWentDown(std::string(key.name)) : KeyDown(input, key.name);
+        if (!down) {
             continue;
         }
         GetEngine().GetUi().ClearFocus();

@@ -16,7 +16,8 @@ class SpriteRenderer;
 class Tile;
 
 // Plays the board without a mouse. While a board exists and the game is in
-// HighscoreGame, the arrow keys and W/A/S/D move a tile cursor (an outline
+// HighscoreGame, the arrow keys and the keys in the places of W/A/S/D (read by
+// place, so Z/Q/S/D on AZERTY) move a tile cursor (an outline
 // lying on the tile) and Return, "Keypad Enter" or Space place the queue's
 // head there by clicking the tile through the engine's Input, the way the
 // mouse does; the interface keeps Tab, and while one of its elements has the

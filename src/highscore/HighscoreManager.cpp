@@ -83,20 +83,14 @@ Process HighscoreManager::UploadScore(std::string username, int score, int cityI
 }
 
 void HighscoreManager::UpdateHighscoreCache(int backupScore) {
-    if (GameState::LoadHighscoreValue() >= backupScore) {
-        return;
-    }
     // No answer at all counts as a failed upload, whatever hasError says.
     const bool failed = hasError || !highscoreUser.has_value();
-    {
-        // The three values belong together: one commit.
-        std::optional<KeyValueStore::WriteGroup> group;
-        if (KeyValueStore* store = GameState::Store()) {
-            group.emplace(*store);
-        }
-        GameState::SaveHighscoreUUID(failed ? "" : highscoreUser->uuid);
-        GameState::SaveHighscoreValue(failed ? backupScore : highscoreUser->population);
-        GameState::SaveHighscoreRank(failed ? -1 : highscoreUser->nr);
+    // Compared with the record in the save file itself, in the same commit
+    // as the write: the values in memory may be older than the file.
+    if (!GameState::SaveRecordIfBeaten(backupScore, failed ? "" : highscoreUser->uuid,
+                                       failed ? backupScore : highscoreUser->population,
+                                       failed ? -1 : highscoreUser->nr)) {
+        return;
     }
     Logger::Log("Update Highscore Cache", LogLevel::INFO);
     Logger::Log("UUID: " + GameState::LoadHighscoreUUID(), LogLevel::INFO);

@@ -1,17 +1,21 @@
 #include "flow/KeyboardCursor.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/BoardFixture.h"
 #include "content/EffectTemplates.h"
 #include "flow/FlowFixture.h"
+#include "platform/automation/ScriptRunner.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/window/Window.h"
 #include "support/WindowElement.h"
 
 namespace pz::test {
@@ -88,8 +92,18 @@ class KeyboardCursorTest : public BoardFixture {
         t.Frames(1);
     }
 
+    // A key of a US keyboard: its name, in the place of that name.
     void Key(const std::string& name) {
         t.engine.GetInput().PressKey(name);
+        t.engine.GetInput().PressKeyAt(name);
+        t.Frames(1);
+    }
+    // A key by its name and its place separately, as other layouts send them.
+    void KeyAt(const std::string& name, const std::string& position) {
+        if (!name.empty()) {
+            t.engine.GetInput().PressKey(name);
+        }
+        t.engine.GetInput().PressKeyAt(position);
         t.Frames(1);
     }
     void MoveMouse(glm::vec2 to) {
@@ -155,6 +169,70 @@ TEST_F(KeyboardCursorTest, EachKeyStepsTheWayItPointsOnScreen) {
             EXPECT_GT(to.z, from.z) << "Up goes away from the viewer";
         }
     }
+}
+
+// The letters are read by place: on AZERTY the key left of E says Z and
+// must step Up, while the key that says W sits where Z is and must not.
+TEST_F(KeyboardCursorTest, LetterKeysFollowTheirPlaceNotTheirName) {
+    Key("Up");
+    const Camera* camera = Camera::Main(t.GetScene());
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string position;
+        const char* arrow;  // where it steps, or "" for nowhere
+    };
+    const Case cases[] = {
+        {"AZERTY Z in the place of W", "Z", "W", "Up"},
+        {"AZERTY Q in the place of A", "Q", "A", "Left"},
+        {"AZERTY W in the place of Z", "W", "Z", ""},
+        {"AZERTY A in the place of Q", "A", "Q", ""},
+        {"a place without a name on this layout", "", "D", "Right"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CursorTo({2, 2});
+        const glm::ivec2 before = cursor->Cell();
+        KeyAt(c.name, c.position);
+        const glm::ivec2 expected =
+            *c.arrow == '\0' ? before : before + KeyboardCursor::StepFor(camera, Arrow(c.arrow));
+        EXPECT_EQ(cursor->Cell(), expected);
+    }
+}
+
+// `key NAME` is a US keyboard's key, `key scancode:NAME` the place alone.
+TEST_F(KeyboardCursorTest, ScriptKeysNameEitherTheKeyOrItsPlace) {
+    std::istringstream script("key Up\nkey scancode:D\nkey D\nkey Z\nkey scancode:Nope\n");
+    std::ostringstream out;
+    ScriptRunner runner(t.engine, script, out);
+    const Camera* camera = Camera::Main(t.GetScene());
+    const glm::ivec2 right = KeyboardCursor::StepFor(camera, Arrow("Right"));
+    ASSERT_TRUE(runner.BeforeFrame());  // Up only shows the cursor
+    t.Frames(1);
+    const glm::ivec2 start = cursor->Cell();
+    ASSERT_TRUE(runner.BeforeFrame());
+    t.Frames(1);
+    EXPECT_EQ(cursor->Cell(), start + right) << "scancode:D";
+    ASSERT_TRUE(runner.BeforeFrame());
+    t.Frames(1);
+    EXPECT_EQ(cursor->Cell(), start + right + right) << "D";
+    ASSERT_TRUE(runner.BeforeFrame());
+    t.Frames(1);
+    EXPECT_EQ(cursor->Cell(), start + right + right) << "Z is no cursor key on a US keyboard";
+    EXPECT_FALSE(runner.BeforeFrame());
+    EXPECT_EQ(runner.Error(),
+              "script line 5: key: no key place named \"Nope\" (SDL scancode names: W, A, "
+              "Space...)");
+}
+
+// What the window makes of a key event that carries only a place.
+TEST(KeyboardPlaceTest, AScancodeOnlyEventStillReachesTheInputByPlace) {
+    WindowInput events;
+    Window::AddKeyDown(events, SDLK_UNKNOWN, SDL_SCANCODE_W);
+    Window::AddKeyDown(events, SDLK_z, SDL_SCANCODE_W);  // AZERTY
+    Window::AddKeyDown(events, SDLK_UP, SDL_SCANCODE_UP);
+    EXPECT_EQ(events.keysWentDown, (std::vector<std::string>{"Z", "Up"}));
+    EXPECT_EQ(events.positionsWentDown, (std::vector<std::string>{"W", "W", "Up"}));
 }
 
 TEST_F(KeyboardCursorTest, TheCursorStopsAtTheEdges) {

@@ -122,6 +122,38 @@ TEST_F(HighscoreManagerTest, CacheUpdateIsOneCommit) {
     EXPECT_EQ(ReadRecord(), (StoredRecord{true, "", 300, -1}));
 }
 
+// Two runs on one save file: the one that ends lower must not lower the
+// record the other one stored meanwhile, whatever its own copy still says.
+TEST_F(HighscoreManagerTest, CacheUpdateComparesWithTheRecordInTheFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plazora-record-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "plazora.db";
+    HighscoreManager::hasError = true;  // offline: the score itself is stored
+    {
+        KeyValueStore first(file, test_.console);
+        KeyValueStore second(file, test_.console);
+        GameState::Attach(&first);
+        HighscoreManager::UpdateHighscoreCache(3250);
+        GameState::Attach(&second);  // read its copy before the first one wrote
+        HighscoreManager::UpdateHighscoreCache(3090);
+        EXPECT_EQ(ReadRecord(), (StoredRecord{true, "", 3250, -1}))
+            << "the second run sees the record in the file";
+        HighscoreManager::UpdateHighscoreCache(3300);
+        EXPECT_EQ(ReadRecord(), (StoredRecord{true, "", 3300, -1})) << "a better one still counts";
+        GameState::Attach(&store_);
+    }
+    {
+        KeyValueStore next(file, test_.console);
+        GameState::Attach(&next);
+        EXPECT_EQ(ReadRecord(), (StoredRecord{true, "", 3300, -1})) << "the next start";
+        GameState::Attach(&store_);
+    }
+    EXPECT_TRUE(Lines(ConsoleChannel::Error).empty());
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(HighscoreManagerTest, CredentialIsTheConfiguredOneUnchanged) {
     Configure("https://scores.example/plazora/highscore/", "Aladdin:open sesame", nullptr);
     EXPECT_EQ(HighscoreManager::GetCredential(),

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/base/TextCodec.h"
+
 namespace pz {
 
 namespace {
@@ -97,7 +99,8 @@ std::optional<ScriptCommand> ScriptParser::Parse(std::string_view line, int line
     }
     auto it = commands_.find(name);
     if (it == commands_.end()) {
-        error = "script line " + std::to_string(lineNumber) + ": unknown command \"" + name + "\"";
+        error = "script line " + std::to_string(lineNumber) + ": unknown command \"" +
+                TextCodec::EscapeControls(name) + "\"";
         return std::nullopt;
     }
     ScriptCommand command{name, {}, lineNumber};

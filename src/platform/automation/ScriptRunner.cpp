@@ -1,8 +1,14 @@
 #include "platform/automation/ScriptRunner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
+#include <SDL.h>
+
+#include "platform/base/TextCodec.h"
 #include "platform/runtime/Engine.h"
 
 namespace pz {
@@ -41,6 +47,7 @@ bool ScriptRunner::BeforeFrame() {
         waitUntil_.reset();
     }
     std::string line;
+    errno = 0;
     while (std::getline(*in_, line)) {
         ++lineNumber_;
         std::string error;
@@ -58,6 +65,13 @@ bool ScriptRunner::BeforeFrame() {
         if (ended_ || Failed()) {
             return false;
         }
+    }
+    if (in_->bad()) {
+        // A read error is not the end of the script: what it held is unknown.
+        const int reason = errno;
+        error_ = "script: cannot read line " + std::to_string(lineNumber_ + 1) + ": " +
+                 (reason != 0 ? std::strerror(reason) : "read error");
+        return false;
     }
     ended_ = true;
     return false;
@@ -85,7 +99,7 @@ bool ScriptRunner::Execute(const ScriptCommand& command) {
     } else if (name == "move") {
         Move({command.Number(0), command.Number(1)});
     } else if (name == "key") {
-        Key(command.args[0]);
+        KeyCommand(command);
     } else if (name == "dump") {
         Print(dump_ ? dump_() : nlohmann::json::object());
     } else if (name == "quit") {
@@ -125,8 +139,36 @@ void ScriptRunner::Move(const glm::vec2& point) {
 }
 
 void ScriptRunner::Key(const std::string& name) {
-    engine_->GetInput().PressKey(name);
+    Input& input = engine_->GetInput();
+    input.PressKey(name);
+    // As a US keyboard sends it: that name, in the place of that name.
+    const SDL_Scancode place = SDL_GetScancodeFromName(name.c_str());
+    if (place != SDL_SCANCODE_UNKNOWN) {
+        input.PressKeyAt(SDL_GetScancodeName(place));
+    }
     frameRequested_ = true;
+}
+
+void ScriptRunner::KeyAt(const std::string& position) {
+    engine_->GetInput().PressKeyAt(position);
+    frameRequested_ = true;
+}
+
+void ScriptRunner::KeyCommand(const ScriptCommand& command) {
+    static constexpr std::string_view kPlacePrefix = "scancode:";
+    const std::string& arg = command.args.at(0);
+    if (!arg.starts_with(kPlacePrefix)) {
+        Key(arg);
+        return;
+    }
+    const std::string position = arg.substr(kPlacePrefix.size());
+    const SDL_Scancode place = SDL_GetScancodeFromName(position.c_str());
+    if (place == SDL_SCANCODE_UNKNOWN) {
+        error_ = "script line " + std::to_string(command.line) + ": key: no key place named \"" +
+                 TextCodec::EscapeControls(position) + "\" (SDL scancode names: W, A, Space...)";
+        return;
+    }
+    KeyAt(SDL_GetScancodeName(place));
 }
 
 void ScriptRunner::RunFrames(int count) {

@@ -33,7 +33,7 @@ public:
     void SetDump(std::function<nlohmann::json()> dump) { dump_ = std::move(dump); }
 
     // Call before each frame; false once the script has ended, quit, or
-    // failed (see Error()).
+    // failed (see Error()). A read error on the script is a failure.
     bool BeforeFrame();
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
@@ -43,7 +43,11 @@ public:
     void Press(const glm::vec2& point);
     void Release(const glm::vec2& point);
     void Move(const glm::vec2& point);
+    // A key by name, and also in that name's place on a US keyboard.
     void Key(const std::string& name);
+    // A key by place only (an SDL scancode name), as a layout whose key
+    // there has another name sends it.
+    void KeyAt(const std::string& position);
     void RunFrames(int count);
     void Fail(const std::string& message) { error_ = message; }
     void Print(const nlohmann::json& line);
@@ -51,6 +55,8 @@ public:
 
 private:
     bool Execute(const ScriptCommand& command);  // true when a frame must pass
+    // `key NAME`, or `key scancode:NAME` for the place alone.
+    void KeyCommand(const ScriptCommand& command);
 
     Engine* engine_;
     std::istream* in_;

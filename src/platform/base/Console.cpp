@@ -4,7 +4,7 @@
 
 namespace pz {
 
-Console::Console() : Console(std::cout, std::cerr) {}
+Console::Console() : Console(std::cerr, std::cerr) {}
 
 Console::Console(std::ostream& out, std::ostream& err) : out_(&out), err_(&err) {}
 

@@ -10,8 +10,10 @@ namespace pz {
 
 enum class ConsoleChannel { Info, Warning, Error };
 
-// The platform console: information goes to stdout, warnings and errors to
-// stderr. Tests attach a capture to see every line that was written.
+// The platform console. The game's console writes every line, information
+// included, to stderr: stdout belongs to the script's `dump` lines, which a
+// program reads as JSON. Tests give it streams of their own, or attach a
+// capture to see every line that was written.
 class Console {
 public:
     struct Line {

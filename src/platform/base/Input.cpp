@@ -24,6 +24,7 @@ void Input::EndFrame() {
     pointerWentUp_ = false;
     pointerMoved_ = false;
     keysDown_.clear();
+    positionsDown_.clear();
 }
 
 }  // namespace pz

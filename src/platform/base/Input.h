@@ -17,7 +17,14 @@ public:
     bool PointerHeld() const { return pointerHeld_; }
     const glm::vec2& PointerPosition() const { return pointer_; }  // window pixels, top left
     bool PointerMoved() const { return pointerMoved_; }
+    // By the key's name, which follows the keyboard layout ("Return", "Up", "Z").
     bool KeyWentDown(const std::string& name) const { return keysDown_.count(name) != 0; }
+    // By the key's physical place, named by the key a US keyboard has there
+    // (SDL scancode names): "W" is the key left of E on any layout, which
+    // says Z on AZERTY.
+    bool KeyAtWentDown(const std::string& position) const {
+        return positionsDown_.count(position) != 0;
+    }
     bool EscapeWentDown() const { return KeyWentDown("Escape"); }
     bool ShiftHeld() const { return shiftHeld_; }
 
@@ -25,6 +32,7 @@ public:
     void PressPointer();
     void ReleasePointer();
     void PressKey(const std::string& name) { keysDown_.insert(name); }
+    void PressKeyAt(const std::string& position) { positionsDown_.insert(position); }
     void SetShiftHeld(bool held) { shiftHeld_ = held; }
     void EndFrame();
 
@@ -36,6 +44,7 @@ private:
     bool pointerMoved_ = false;
     bool shiftHeld_ = false;
     std::set<std::string> keysDown_;
+    std::set<std::string> positionsDown_;
 };
 
 }  // namespace pz

@@ -9,6 +9,53 @@ namespace {
 constexpr char BASE64_ALPHABET[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// One code point of UTF-8 text and the bytes it takes. A byte that starts no
+// well-formed sequence (stray continuation bytes, truncated or overlong
+// sequences, surrogates, values past U+10FFFF) is `wellFormed` false, with
+// the bytes that were taken for it.
+struct Decoded {
+    char32_t codePoint = 0;
+    std::size_t length = 1;
+    bool wellFormed = false;
+};
+
+Decoded DecodeUtf8(std::string_view utf8, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+        return {lead, 1, true};
+    }
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        // A stray continuation byte or a lead byte no encoder writes.
+        return {lead, 1, false};
+    }
+    std::size_t taken = 1;
+    while (taken < length && at + taken < utf8.size() &&
+           IsContinuation(static_cast<unsigned char>(utf8[at + taken]))) {
+        codePoint = codePoint << 6 | (static_cast<unsigned char>(utf8[at + taken]) & 0x3F);
+        ++taken;
+    }
+    const bool wellFormed = taken == length && codePoint >= smallest && codePoint <= 0x10FFFF &&
+                            !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+    return {codePoint, taken, wellFormed};
+}
+
 }  // namespace
 
 std::string TextCodec::Base64Encode(std::string_view bytes) {
@@ -34,6 +81,29 @@ std::string TextCodec::Base64Encode(std::string_view bytes) {
         out += BASE64_ALPHABET[(group >> 12) & 0x3F];
         out += rest == 2 ? BASE64_ALPHABET[(group >> 6) & 0x3F] : '=';
         out += '=';
+    }
+    return out;
+}
+
+std::string TextCodec::EscapeControls(std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded next = DecodeUtf8(text, i);
+        const bool control =
+            next.codePoint < 0x20 || (next.codePoint >= 0x7F && next.codePoint <= 0x9F);
+        if (next.wellFormed && !control) {
+            out.append(text.substr(i, next.length));
+        } else {
+            for (std::size_t k = i; k < i + next.length; ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                out += "\\x";
+                out += HEX[byte >> 4];
+                out += HEX[byte & 0x0F];
+            }
+        }
+        i += next.length;
     }
     return out;
 }

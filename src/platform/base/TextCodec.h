@@ -8,13 +8,20 @@
 
 namespace pz {
 
-// Small text conversions shared by the network code and the settings file.
+// Small text conversions shared by the network code, the settings file and
+// the messages that quote outside text.
 class TextCodec {
 public:
     TextCodec() = delete;
 
     // Standard Base64 alphabet with '=' padding (RFC 4648, section 4).
     static std::string Base64Encode(std::string_view bytes);
+
+    // The text made safe to print on a terminal inside a message: control
+    // characters (C0, DEL and C1, which could move the cursor, retitle the
+    // window or start an escape sequence) and bytes that are not well-formed
+    // UTF-8 each become \xNN (hex) per byte; everything else is kept as it is.
+    static std::string EscapeControls(std::string_view text);
 
     // A decimal 32-bit integer with an optional '+' or '-' directly before the
     // digits and optional white space (space, tab, line feed, carriage return,

@@ -42,6 +42,9 @@ bool WindowFrontEnd::BeforeFrame() {
     for (const std::string& key : events.keysWentDown) {
         input.PressKey(key);
     }
+    for (const std::string& position : events.positionsWentDown) {
+        input.PressKeyAt(position);
+    }
     input.SetShiftHeld(events.shiftHeld);
     if (events.width > 0 && events.height > 0) {
         engine_.SetViewport(events.width, events.height);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/Console.h"
+#include "platform/base/TextCodec.h"
 
 namespace pz {
 
@@ -332,7 +333,8 @@ struct KeyValueStore::Impl {
                 // Left in the file untouched; the game sees the key as missing
                 // until it writes it again.
                 console->Warning("The saved data file " + file.string() + " holds a value of " +
-                                 "an unknown kind under \"" + key + "\"; it is ignored");
+                                 "an unknown kind under \"" + TextCodec::EscapeControls(key) +
+                                 "\"; it is ignored");
             }
         }
     }
@@ -467,6 +469,107 @@ struct KeyValueStore::Impl {
         ++commits;
     }
 
+    // The value under `key` in the file; nullopt when it is missing, of a
+    // kind the store does not keep, or cannot be read (then a write goes
+    // ahead and its own failure is reported).
+    std::optional<Value> StoredValue(const std::string& key) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "SELECT value FROM kv WHERE key = ?1", -1, &raw,
+                               nullptr) != SQLITE_OK) {
+            return std::nullopt;
+        }
+        const Statement select(raw);
+        sqlite3_bind_text(raw, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(raw) != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        const int type = sqlite3_column_type(raw, 0);
+        const sqlite3_int64 number = sqlite3_column_int64(raw, 0);
+        if (type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
+            return static_cast<int>(number);
+        }
+        if (type == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+        }
+        return std::nullopt;
+    }
+
+    int CachedInt(const std::string& key) const {
+        const auto found = cache.find(key);
+        const int* number = found == cache.end() ? nullptr : std::get_if<int>(&found->second);
+        return number != nullptr ? *number : 0;
+    }
+
+    bool SetIfBelow(const std::string& key, int threshold,
+                    const std::vector<std::pair<std::string, Value>>& values) {
+        if (!db) {
+            if (CachedInt(key) >= threshold) {
+                return false;
+            }
+            for (const auto& [name, value] : values) {
+                Set(name, value);
+                pending.erase(name);
+            }
+            ++commits;
+            return true;
+        }
+        int code = sqlite3_step(begin.get());
+        sqlite3_reset(begin.get());
+        if (code == SQLITE_DONE) {
+            const std::optional<Value> stored = StoredValue(key);
+            const int* storedNumber = stored ? std::get_if<int>(&*stored) : nullptr;
+            // A change of our own not yet flushed is newer than the file.
+            const int current =
+                pending.contains(key) ? CachedInt(key) : (storedNumber ? *storedNumber : 0);
+            if (current >= threshold) {
+                // What the file holds stands, and the copy in memory takes it.
+                for (const auto& [name, value] : values) {
+                    if (pending.contains(name)) {
+                        continue;
+                    }
+                    if (std::optional<Value> kept = StoredValue(name)) {
+                        cache[name] = std::move(*kept);
+                    }
+                }
+                sqlite3_step(rollback.get());
+                sqlite3_reset(rollback.get());
+                return false;
+            }
+            for (const auto& [name, value] : values) {
+                Set(name, value);
+                Bind(name, value);
+                code = sqlite3_step(upsert.get());
+                sqlite3_reset(upsert.get());
+                sqlite3_clear_bindings(upsert.get());
+                if (code != SQLITE_DONE) {
+                    break;
+                }
+            }
+            if (code == SQLITE_DONE) {
+                code = sqlite3_step(commit.get());
+                sqlite3_reset(commit.get());
+            }
+        }
+        if (code != SQLITE_DONE) {
+            // Kept pending for the next flush, which reports the failure.
+            if (sqlite3_get_autocommit(db.get()) == 0) {
+                sqlite3_step(rollback.get());
+                sqlite3_reset(rollback.get());
+            }
+            for (const auto& [name, value] : values) {
+                Set(name, value);
+            }
+            Commit();
+            return true;
+        }
+        for (const auto& [name, value] : values) {
+            pending.erase(name);
+        }
+        ++commits;
+        return true;
+    }
+
     void Set(const std::string& key, Value value) {
         auto found = cache.find(key);
         if (found == cache.end()) {
@@ -528,6 +631,11 @@ void KeyValueStore::SetInt(const std::string& key, int value) {
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
     impl_->Set(key, value);
+}
+
+bool KeyValueStore::SetIfBelow(const std::string& key, int threshold,
+                               const std::vector<std::pair<std::string, Value>>& values) {
+    return impl_->SetIfBelow(key, threshold, values);
 }
 
 void KeyValueStore::Flush() {

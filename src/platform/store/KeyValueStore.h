@@ -6,7 +6,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace pz {
 
@@ -38,6 +40,17 @@ public:
     void SetString(const std::string& key, const std::string& value);
     // The value with its kind, or nullopt when the key is missing.
     std::optional<Value> Find(const std::string& key) const;
+
+    // Writes `values` together in one commit of their own, but only while
+    // the integer stored under `key` is below `threshold` (missing or a text
+    // counts as 0). The stored value is read from the file inside that same
+    // commit, not from the copy in memory, so a value that another
+    // connection wrote meanwhile is seen; when it stands, the copy in memory
+    // takes it. Returns whether `values` were written. A commit that fails
+    // is reported and keeps them pending, as Flush() does; that counts as
+    // written. Not deferred by a WriteGroup.
+    bool SetIfBelow(const std::string& key, int threshold,
+                    const std::vector<std::pair<std::string, Value>>& values);
 
     // Makes every pending write durable in one transaction. Inside a
     // WriteGroup the flush is deferred to the end of the outermost group.

@@ -1,7 +1,6 @@
 #include "platform/store/Settings.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/base/XdgPaths.h"
 #include "platform/base/Console.h"
 
 namespace pz {
@@ -84,22 +84,7 @@ Settings::Settings(std::filesystem::path file, Console& console,
 }
 
 std::filesystem::path Settings::DefaultFile() {
-    const std::filesystem::path relative = std::filesystem::path("plazora") / "settings.ini";
-    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME");
-        config != nullptr && *config != '\0' && std::filesystem::path(config).is_absolute()) {
-        return std::filesystem::path(config) / relative;
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        if (const passwd* user = getpwuid(getuid()); user != nullptr) {
-            home = user->pw_dir;
-        }
-    }
-    if (home == nullptr || *home == '\0') {
-        return std::filesystem::path(".config") / relative;
-    }
-    return std::filesystem::path(home) / ".config" / relative;
+    return XdgPaths::ConfigDirectory() / "settings.ini";
 }
 
 void Settings::Warn(std::size_t lineNumber, const std::string& problem) const {

@@ -48,8 +48,17 @@ void Window::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWi
 void Window::ContextDeleter::operator()(void* context) const { SDL_GL_DeleteContext(context); }
 
 Window::Window(const WindowOptions& options) {
-    const int width = std::max(options.width, kMinWidth);
-    const int height = std::max(options.height, kMinHeight);
+    int width = std::max(options.width, kMinWidth);
+    int height = std::max(options.height, kMinHeight);
+    // A window larger than the display fails to open on some systems and
+    // costs its size in buffers on the others.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (width > usable.w || height > usable.h)) {
+        shrunkFrom_ = glm::ivec2(width, height);
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
     windowedSize_ = {width, height};
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) {
@@ -102,6 +111,11 @@ Window::Window(const WindowOptions& options) {
 
 Window::~Window() = default;
 
+bool Window::ShowError(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) ==
+           0;
+}
+
 glm::vec2 Window::ToDrawable(int x, int y) const {
     int windowWidth = 0;
     int windowHeight = 0;
@@ -113,6 +127,16 @@ glm::vec2 Window::ToDrawable(int x, int y) const {
     return {static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(windowWidth),
             static_cast<float>(y) * static_cast<float>(drawable.y) /
                 static_cast<float>(windowHeight)};
+}
+
+void Window::AddKeyDown(WindowInput& input, std::int32_t keycode, int scancode) {
+    if (const char* name = SDL_GetKeyName(keycode); name != nullptr && *name != '\0') {
+        input.keysWentDown.emplace_back(name);
+    }
+    const char* position = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    if (position != nullptr && *position != '\0') {
+        input.positionsWentDown.emplace_back(position);
+    }
 }
 
 const WindowInput& Window::PollEvents() {
@@ -143,7 +167,7 @@ const WindowInput& Window::PollEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0) {
-                    input_.keysWentDown.emplace_back(SDL_GetKeyName(event.key.keysym.sym));
+                    AddKeyDown(input_, event.key.keysym.sym, event.key.keysym.scancode);
                     if (event.key.keysym.sym == SDLK_F11) {
                         ToggleFullscreen();
                     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct WindowInput {
     glm::vec2 pointer{0.0f};  // current position, kept between frames
     bool pointerMoved = false;
     std::vector<std::string> keysWentDown;  // SDL key names: "Escape", "Return", "F11", "W"...
+    // The same presses by physical place (SDL scancode names, see Input).
+    std::vector<std::string> positionsWentDown;
     bool shiftHeld = false;
     int width = 0;  // drawable size in pixels
     int height = 0;
@@ -53,6 +57,15 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // A message box for a player who started the game from a launcher and
+    // never sees stderr; needs no window. Returns false when none could be
+    // shown (no display). Blocks until the player closes it.
+    static bool ShowError(const std::string& title, const std::string& text);
+
+    // Adds a key press to `input` by its name and its place; either can be
+    // unknown (a key without a name on this layout, or a place SDL cannot name).
+    static void AddKeyDown(WindowInput& input, std::int32_t keycode, int scancode);
+
     // Drains the event queue. F11 toggles fullscreen here and is still reported.
     const WindowInput& PollEvents();
     const WindowInput& Input() const { return input_; }
@@ -62,6 +75,9 @@ public:
     // The windowed size in screen coordinates (what to store in the settings),
     // also while fullscreen.
     glm::ivec2 Size() const;
+    // The size asked for when it was larger than the display's usable area
+    // and the window was made to fit that area instead.
+    const std::optional<glm::ivec2>& ShrunkFrom() const { return shrunkFrom_; }
     glm::ivec2 DrawableSize() const;
     bool IsFullscreen() const;
     void SetFullscreen(bool fullscreen);
@@ -95,6 +111,7 @@ private:
     std::unique_ptr<void, ContextDeleter> context_;
     WindowInput input_;
     glm::ivec2 windowedSize_{0};
+    std::optional<glm::ivec2> shrunkFrom_;
     bool vsync_ = false;
     int msaaSamples_ = 0;
 };

@@ -68,6 +68,9 @@ TEST(ScriptParserTest, BadLinesNameTheLineAndTheProblem) {
                               {"frames 1.5", false, {}, "a whole number from 0 to"},
                               {"frames 12x", false, {}, "as argument 1"},
                               {"screenshot", false, {}, "a text as argument 1"},
+                              // Quoted back escaped: the line cannot drive the terminal.
+                              {"\x1b]0;owned\x07 1", false, {},
+                               "unknown command \"\\x1b]0;owned\\x07\""},
                           });
 }
 

@@ -32,6 +32,30 @@ TEST(TextCodecTest, Base64MatchesTheStandardVectors) {
     }
 }
 
+TEST(TextCodecTest, EscapeControlsLeavesNoTerminalControlRaw) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain text", "click-tile 2 2", "click-tile 2 2"},
+        {"UTF-8 letters kept", "Stra\xc3\x9f" "e \xe2\x82\xac", "Stra\xc3\x9f" "e \xe2\x82\xac"},
+        {"escape sequence", "\x1b[2Jboom", "\\x1b[2Jboom"},
+        {"window title sequence", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
+        {"line breaks and tab", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"DEL", "a\x7f", "a\\x7f"},
+        {"C1 CSI as UTF-8", "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},
+        {"raw C1 byte, not UTF-8", "\x9b" "31m", "\\x9b" "31m"},
+        {"truncated sequence", "a\xe2\x82", "a\\xe2\\x82"},
+        {"invalid lead byte", "\xff", "\\xff"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextCodec::EscapeControls(c.text), c.escaped) << c.name;
+    }
+}
+
 TEST(TextCodecTest, ParseInt32) {
     struct Case {
         std::string text;

@@ -1,0 +1,42 @@
+#include "platform/base/XdgPaths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace pz {
+
+namespace {
+constexpr const char* kGameFolder = "plazora";
+}
+
+std::filesystem::path XdgPaths::Home() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    if (const passwd* user = getpwuid(getuid());
+        user != nullptr && user->pw_dir != nullptr && *user->pw_dir != '\0') {
+        return user->pw_dir;
+    }
+    return {};
+}
+
+std::filesystem::path XdgPaths::BaseDirectory(const char* variable,
+                                              const std::filesystem::path& inHome) {
+    if (const char* value = std::getenv(variable);
+        value != nullptr && std::filesystem::path(value).is_absolute()) {
+        return value;
+    }
+    return Home() / inHome;
+}
+
+std::filesystem::path XdgPaths::DataDirectory() {
+    return BaseDirectory("XDG_DATA_HOME", std::filesystem::path(".local") / "share") / kGameFolder;
+}
+
+std::filesystem::path XdgPaths::ConfigDirectory() {
+    return BaseDirectory("XDG_CONFIG_HOME", ".config") / kGameFolder;
+}
+
+}  // namespace pz

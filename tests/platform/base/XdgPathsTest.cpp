@@ -1,0 +1,55 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "platform/store/Settings.h"
+#include "support/ScopedEnv.h"
+
+namespace pz {
+namespace {
+
+using test::ScopedEnv;
+namespace fs = std::filesystem;
+
+// The saves and the settings find the same home, whichever way it is known.
+TEST(XdgPathsTest, SavesAndSettingsShareOneHome) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path passwdHome = user->pw_dir;
+    struct Case {
+        const char* name;
+        const char* home;
+        const char* dataHome;
+        const char* configHome;
+        fs::path data;
+        fs::path settings;
+    };
+    const Case cases[] = {
+        {"HOME set", "/home/mayor", nullptr, nullptr, "/home/mayor/.local/share/plazora",
+         "/home/mayor/.config/plazora/settings.ini"},
+        {"HOME unset: the passwd entry", nullptr, nullptr, nullptr,
+         passwdHome / ".local/share/plazora", passwdHome / ".config/plazora/settings.ini"},
+        {"HOME empty: the passwd entry", "", nullptr, nullptr, passwdHome / ".local/share/plazora",
+         passwdHome / ".config/plazora/settings.ini"},
+        {"XDG folders win", nullptr, "/xdg/data", "/xdg/config", "/xdg/data/plazora",
+         "/xdg/config/plazora/settings.ini"},
+        {"relative XDG folders are ignored", "/home/mayor", "data", "config",
+         "/home/mayor/.local/share/plazora", "/home/mayor/.config/plazora/settings.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv home("HOME", c.home);
+        const ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+        const ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(CommandLine::DefaultDataDir(), c.data);
+        EXPECT_EQ(Settings::DefaultFile(), c.settings);
+    }
+}
+
+}  // namespace
+}  // namespace pz
