@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -475,6 +476,19 @@ struct KeyValueStore::Impl {
                        " and the game starts with no saved data");
     }
 
+    // The reader leaves an empty log and a shared-memory index behind; a
+    // file that is left as it is keeps no such trace of this version.
+    void RemoveCompanionsOfTheReader(const std::vector<std::filesystem::path>& before) const {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::filesystem::path companion = WithSuffix(file, suffix);
+            std::error_code error;
+            if (std::find(before.begin(), before.end(), companion) == before.end() &&
+                (std::string(suffix) == "-shm" || std::filesystem::file_size(companion, error) == 0)) {
+                std::filesystem::remove(companion, error);
+            }
+        }
+    }
+
     void Open() {
         const std::filesystem::path parent = file.parent_path();
         if (!parent.empty()) {
@@ -483,6 +497,12 @@ struct KeyValueStore::Impl {
             if (error) {
                 throw std::runtime_error("Cannot create the directory " + parent.string() +
                                          " for the saved data: " + error.message());
+            }
+        }
+        std::vector<std::filesystem::path> companionsBefore;
+        for (const char* suffix : COMPANION_SUFFIXES) {
+            if (PathTaken(WithSuffix(file, suffix))) {
+                companionsBefore.push_back(WithSuffix(file, suffix));
             }
         }
         try {
@@ -514,6 +534,10 @@ struct KeyValueStore::Impl {
                 throw std::runtime_error("Cannot create a new saved data file " + file.string() +
                                          ": " + again.reason);
             }
+        } catch (const NewerFormat&) {
+            Close();
+            RemoveCompanionsOfTheReader(companionsBefore);
+            throw;
         } catch (...) {
             Close();
             throw;
