@@ -1,7 +1,8 @@
 // The saved data file as a damaged disk, a crash or another program may have
 // left it: any bytes at all. Opening it must give a working store, either
 // the file's own or, after one ERROR line that names where the old file was
-// moved, an empty one. It must never fail or crash.
+// moved, an empty one; or refuse a file of a newer format and leave it as it
+// is. It must never fail otherwise, nor crash.
 
 #include <unistd.h>
 
