@@ -629,6 +629,7 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, KeyValueStoreBadFileTest, ::testing::ValuesIn
 struct KeptFileCase {
     const char* name;
     std::function<void(const fs::path&)> change;
+    const char* objects;  // what the file holds afterwards, by name
 };
 
 void PrintTo(const KeptFileCase& c, std::ostream* os) {
@@ -637,15 +638,24 @@ void PrintTo(const KeptFileCase& c, std::ostream* os) {
 
 const KeptFileCase KEPT_FILES[] = {
     {"ExtraTable",
-     [](const fs::path& file) { RawDatabase(file).Exec("CREATE TABLE extra(x); INSERT INTO extra VALUES(1)"); }},
+     [](const fs::path& file) {
+         RawDatabase(file).Exec("CREATE TABLE extra(x); INSERT INTO extra VALUES(1)");
+     },
+     "kv,extra"},
     {"ExtraIndexOnTheGameTable",
-     [](const fs::path& file) { RawDatabase(file).Exec("CREATE INDEX kv_value ON kv(value)"); }},
+     [](const fs::path& file) { RawDatabase(file).Exec("CREATE INDEX kv_value ON kv(value)"); },
+     "kv,kv_value"},
     {"ExtraView",
-     [](const fs::path& file) { RawDatabase(file).Exec("CREATE VIEW numbers AS SELECT * FROM kv"); }},
+     [](const fs::path& file) {
+         RawDatabase(file).Exec("CREATE VIEW numbers AS SELECT * FROM kv");
+     },
+     "kv,numbers"},
     {"GarbageJournal",
-     [](const fs::path& file) { WriteBytes(file.string() + "-journal", "not a journal at all"); }},
+     [](const fs::path& file) { WriteBytes(file.string() + "-journal", "not a journal at all"); },
+     "kv"},
     {"JournalOfZeros",
-     [](const fs::path& file) { WriteBytes(file.string() + "-journal", std::string(512, '\0')); }},
+     [](const fs::path& file) { WriteBytes(file.string() + "-journal", std::string(512, '\0')); },
+     "kv"},
 };
 
 class KeyValueStoreKeptFileTest : public KeyValueStoreTest,
@@ -654,8 +664,6 @@ class KeyValueStoreKeptFileTest : public KeyValueStoreTest,
 TEST_P(KeyValueStoreKeptFileTest, OpensWithItsValuesAndNothingMovedAside) {
     Open()->SetInt("kept", 7);
     GetParam().change(StoreFile());
-    const char* schema = "SELECT group_concat(name), 0 FROM sqlite_schema";
-    const std::string objects = RawDatabase(StoreFile()).Text(schema);
     {
         auto store = Open();
         EXPECT_EQ(store->GetInt("kept"), 7);
@@ -665,7 +673,10 @@ TEST_P(KeyValueStoreKeptFileTest, OpensWithItsValuesAndNothingMovedAside) {
     EXPECT_TRUE(Errors().empty()) << Errors()[0];
     EXPECT_TRUE(MovedAside().empty());
     EXPECT_EQ(Open()->GetInt("written"), 8);
-    EXPECT_EQ(RawDatabase(StoreFile()).Text(schema), objects)
+    // (Only now: a writing connection of the test's own would discard the
+    // journal before the store sees it.)
+    EXPECT_EQ(RawDatabase(StoreFile()).Text("SELECT group_concat(name), 0 FROM sqlite_schema"),
+              GetParam().objects)
         << "what was added beside the game's table is still there";
 }
 
