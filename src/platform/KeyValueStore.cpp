@@ -602,7 +602,8 @@ struct KeyValueStore::Impl {
         if (failure != SaveFailure::None) {
             failure = SaveFailure::None;
             failureReason.clear();
-            console->Info("Saved to " + file.string() + " again, with every change kept meanwhile");
+            // On stderr with the failure it ends, not among a script's dumps.
+            console->Warning("Saved to " + file.string() + " again, with every change kept meanwhile");
         }
         return true;
     }
