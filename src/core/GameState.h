@@ -32,8 +32,8 @@ public:
     // Counters read back are clamped to what the game itself can reach, so
     // that a hand-edited file cannot overflow a score or stall the jokers.
     static constexpr int MAX_COUNTER = 1'000'000'000;  // far below INT_MAX minus a turn's points
-    static constexpr int MIN_JOKER_POINT_LIMIT = 250;    // a new game's limit
-    static constexpr int MAX_JOKER_POINT_LIMIT = 1000;   // where the limit stops growing
+    static constexpr int MIN_JOKER_POINT_LIMIT = 250;   // a new game's limit
+    static constexpr int MAX_JOKER_POINT_LIMIT = 1000;  // where the limit stops growing
 
     static bool IsSoundEnabled();
     static void SetIsSoundEnabled(int enabled);

@@ -482,8 +482,9 @@ struct KeyValueStore::Impl {
         for (const char* suffix : {"-wal", "-shm"}) {
             const std::filesystem::path companion = WithSuffix(file, suffix);
             std::error_code error;
+            const bool empty = std::filesystem::file_size(companion, error) == 0;
             if (std::find(before.begin(), before.end(), companion) == before.end() &&
-                (std::string(suffix) == "-shm" || std::filesystem::file_size(companion, error) == 0)) {
+                (std::string(suffix) == "-shm" || empty)) {
                 std::filesystem::remove(companion, error);
             }
         }
@@ -603,7 +604,8 @@ struct KeyValueStore::Impl {
             failure = SaveFailure::None;
             failureReason.clear();
             // On stderr with the failure it ends, not among a script's dumps.
-            console->Warning("Saved to " + file.string() + " again, with every change kept meanwhile");
+            console->Warning("Saved to " + file.string() +
+                             " again, with every change kept meanwhile");
         }
         return true;
     }

@@ -33,8 +33,7 @@ std::string KeyOf(KeyValueStore::SaveFailure failure) {
 
 void SaveNotice::Update() {
     const KeyValueStore* store = GameState::Store();
-    const std::string key =
-        store != nullptr ? KeyOf(store->LastSaveFailure()) : std::string();
+    const std::string key = store != nullptr ? KeyOf(store->LastSaveFailure()) : std::string();
     if (key != shownKey_) {
         Show(key);
     }

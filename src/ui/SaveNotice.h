@@ -18,7 +18,7 @@ class UIText;
 class SaveNotice : public Component {
     PZ_COMPONENT(SaveNotice)
 
-public:
+  public:
     Ref<UIImage> background;  // set in the scene
     Ref<UIText> text;         // set in the scene
 
@@ -28,7 +28,7 @@ public:
     void Update() override;
     void Remap(const CloneMap& map) override;
 
-private:
+  private:
     void Show(const std::string& key);
 
     std::string shownKey_;

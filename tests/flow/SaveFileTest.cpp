@@ -38,11 +38,11 @@ std::string ReadBytes(const fs::path& file) {
 // The real binary against save files made by hand, as a damaged disk, a
 // hand edit, another program or a newer version of the game leaves them.
 class SaveFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("plazora-savefile-" + std::string(info->name()) + "-" +
-                                            std::to_string(getpid()));
+        dir_ = fs::temp_directory_path() /
+               ("plazora-savefile-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(Data());
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);

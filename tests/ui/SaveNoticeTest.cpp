@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // The notice over a real store file, whose write lock another connection
 // can take, as another program holding the save file would.
 class SaveNoticeTest : public test::EffectsFixture {
-protected:
+  protected:
     void SetUp() override {
         EffectsFixture::SetUp();
         dir_ = fs::temp_directory_path() / ("plazora-notice-" + std::to_string(getpid()) + "-" +
