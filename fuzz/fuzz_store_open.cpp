@@ -1,7 +1,8 @@
 // The saved data file as a damaged disk, a crash or another program may have
 // left it: any bytes at all. Opening it must give a working store, either
 // the file's own or, after one ERROR line that names where the old file was
-// moved, an empty one. It must never fail or crash.
+// moved, an empty one; or refuse a file of a newer format and leave it as it
+// is. It must never fail otherwise, nor crash.
 
 #include <unistd.h>
 
@@ -73,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.SetEcho(false);
     console.StartCapture();
     int errors = 0;
-    {
-        // A throw here escapes and is reported as a finding.
+    try {
+        // Any other throw here escapes and is reported as a finding.
         pz::KeyValueStore store(file, console);
         errors = CountErrors(console);
         REQUIRE(errors <= 1);
@@ -82,6 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store.SetString("fuzz-text", "kept");
         store.Flush();
         REQUIRE(!store.HasPendingWrites());
+    } catch (const pz::KeyValueStore::NewerFormat&) {
+        // A newer version's file: refused, and left exactly as it was.
+        REQUIRE(CountErrors(console) == 0);
+        REQUIRE(ReadBytes(file) == bytes);
+        return 0;
     }
     REQUIRE(CountErrors(console) == errors);  // the writes themselves worked
 

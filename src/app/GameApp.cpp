@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,15 +45,20 @@ bool PrepareDataDir(const std::filesystem::path& dir, Console& console) {
                       (ec ? ec.message() : "not a directory"));
         return false;
     }
-    const std::filesystem::path probe = dir / ".write-test";
-    {
-        std::ofstream out(probe);
-        if (!(out << "ok")) {
-            console.Error("plazora: the data directory " + dir.string() + " is not writable");
-            return false;
-        }
+    // A fresh name made with O_EXCL: a link planted at a fixed name would
+    // have the probe write wherever it points.
+    std::string probe = (dir / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    const bool written = fd >= 0 && ::write(fd, "ok", 2) == 2;
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
     }
-    std::filesystem::remove(probe, ec);
+    if (!written) {
+        console.Error("plazora: the data directory " + dir.string() + " is not writable: " + why);
+        return false;
+    }
     return true;
 }
 
@@ -231,7 +238,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     }
     std::unique_ptr<KeyValueStore> store;
     try {
-        store = std::make_unique<KeyValueStore>(dataDir / "plazora.db", console);
+        store = std::make_unique<KeyValueStore>(dataDir / "plazora.db", console,
+                                                &GameState::SavedGameProblem);
     } catch (const std::exception& e) {
         console.Error(std::string("plazora: cannot open the save file: ") + e.what());
         return 1;
@@ -255,6 +263,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     options.viewportHeight = cl.height.value_or(720);
     Engine engine(console, options);
     engine.AddFrameService([&http] { http.Poll(); });
+    engine.AddFrameService([&store, &engine] { store->RetryFailedFlush(engine.Time()); });
     if (cl.seed) {
         // The building draws have their own generator; one seed covers both.
         WeightedRandomizer<int>::Seed(seed);
@@ -295,13 +304,16 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     if (window) {
         RememberWindow(window->GetWindow(), settings);
     }
+    const bool saved = store->FlushBeforeExit();
+    if (!saved) {
+        console.Error("plazora: the last turns could not be saved; the save file keeps the game "
+                      "as it was last saved");
+    }
     if (runner && runner->Failed()) {
         std::cerr << "plazora: " << runner->Error() << '\n';
-        store->Flush();
         return 2;
     }
-    store->Flush();
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace pz

@@ -23,15 +23,17 @@
 #include "effects/PostProcessing.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
-#include "platform/runtime/Engine.h"
 #include "platform/render/Fog.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PostProcessVolume.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
+#include "ui/SaveNotice.h"
 
 namespace pz {
 
@@ -175,6 +177,7 @@ void EffectTemplates::Register(Engine& engine) {
     templates.Register("PostProcessing", &BuildPostProcessing);
     templates.Register("Firework", &BuildFirework);
     templates.Register("FrameCounter", &BuildFrameCounter);
+    templates.Register("SaveNotice", &BuildSaveNotice);
     templates.Register("Fog", &BuildFog);
 
     // The clips are shared: they outlive the bank in every source that holds one.
@@ -262,6 +265,34 @@ void EffectTemplates::BuildFrameCounter(SceneObject& root) {
     text.color = {1.0f, 1.0f, 1.0f, 0.7f};
     text.align = TextAlign::Right;
     root.AddComponent<FrameCounter>().text = &text;
+}
+
+void EffectTemplates::BuildSaveNotice(SceneObject& root) {
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.sortOrder = 1001;  // above every screen and the frame counter
+    SceneObject& panel = AddChild(root, "Panel", glm::vec3(0.0f));
+    auto& place = panel.AddComponent<RectTransform>();
+    place.anchorMin = place.anchorMax = place.pivot = {0.5f, 1.0f};  // top middle
+    place.anchoredPosition = {0.0f, -10.0f};
+    place.sizeDelta = {640.0f, 40.0f};
+    auto& background = panel.AddComponent<UIImage>();
+    background.sprite.shape = SpriteShape::RoundedRect;
+    background.color = {0.45f, 0.08f, 0.06f, 0.85f};
+    background.cornerRadius = 12.0f;
+    background.raycastTarget = false;  // the game below stays playable
+    background.SetEnabled(false);
+    SceneObject& label = AddChild(panel, "Text", glm::vec3(0.0f));
+    auto& rect = label.AddComponent<RectTransform>();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 1.0f};
+    rect.sizeDelta = {0.0f, 0.0f};
+    auto& text = label.AddComponent<UIText>();
+    text.fontSize = 19.0f;
+    text.color = {1.0f, 0.96f, 0.9f, 1.0f};
+    text.SetEnabled(false);
+    auto& notice = root.AddComponent<SaveNotice>();
+    notice.background = &background;
+    notice.text = &text;
 }
 
 void EffectTemplates::BuildFog(SceneObject& root) {

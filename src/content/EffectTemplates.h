@@ -42,6 +42,8 @@ class EffectTemplates {
     static void BuildPostProcessing(SceneObject& root);
     static void BuildFirework(SceneObject& root);
     static void BuildFrameCounter(SceneObject& root);
+    // The line that says the game cannot be saved, above everything.
+    static void BuildSaveNotice(SceneObject& root);
     static void BuildFog(SceneObject& root);
 };
 

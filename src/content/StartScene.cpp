@@ -71,7 +71,10 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
             engine.GetScene().Instantiate(*counter, nullptr, false);
         }
     }
-    KeyboardCursor::Create(engine);
+    if (SceneObject* notice = engine.GetTemplates().Find("SaveNotice")) {
+        engine.GetScene().Instantiate(*notice, nullptr, false);
+    }
+        KeyboardCursor::Create(engine);
     if (options.quickstart) {
         engine.GetScene().CreateObject("QuickStart").AddComponent<QuickStart>();
     }

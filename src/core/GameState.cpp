@@ -1,6 +1,7 @@
 #include "core/GameState.h"
 
 #include "platform/store/KeyValueStore.h"
+#include <algorithm>
 
 namespace pz {
 
@@ -18,6 +19,10 @@ bool GameState::Has(const std::string& key) {
 
 int GameState::ReadInt(const std::string& key) {
     return store_ != nullptr ? store_->GetInt(key) : 0;
+}
+
+int GameState::ReadClamped(const std::string& key, int fallback, int lowest, int highest) {
+    return std::clamp(Has(key) ? ReadInt(key) : fallback, lowest, highest);
 }
 
 std::string GameState::ReadString(const std::string& key) {
@@ -53,6 +58,20 @@ void GameState::Init() {
     if (!Has(KEY_IS_GAME_SAVED_SETTING)) {
         WriteInt(KEY_IS_GAME_SAVED_SETTING, 0, false);
     }
+}
+
+std::optional<std::string> GameState::SavedGameProblem(const KeyValueStore& store) {
+    if (store.GetInt(KEY_IS_GAME_SAVED_SETTING) != 1) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> keys = store.Keys();
+    const bool hasBoard = std::any_of(keys.begin(), keys.end(), [](const std::string& key) {
+        return key.ends_with(KEY_BLOCK_TYPE);
+    });
+    if (!hasBoard) {
+        return "it holds a game to continue but not its board";
+    }
+    return std::nullopt;
 }
 
 bool GameState::IsSoundEnabled() {
@@ -111,7 +130,7 @@ void GameState::SaveHighscoreValue(int value) {
 }
 
 int GameState::LoadHighscoreValue() {
-    return ReadInt(KEY_HIGHSCORE_VALUE);
+    return ReadClamped(KEY_HIGHSCORE_VALUE, 0, 0, MAX_COUNTER);
 }
 
 void GameState::SaveHighscoreRank(int value) {
@@ -119,7 +138,8 @@ void GameState::SaveHighscoreRank(int value) {
 }
 
 int GameState::LoadHighscoreRank() {
-    return ReadInt(KEY_HIGHSCORE_RANK);
+    // -1: the last upload failed.
+    return ReadClamped(KEY_HIGHSCORE_RANK, 0, -1, MAX_COUNTER);
 }
 
 bool GameState::SaveRecordIfBeaten(int score, const std::string& uuid, int value, int rank) {
@@ -132,7 +152,7 @@ bool GameState::SaveRecordIfBeaten(int score, const std::string& uuid, int value
 }
 
 int GameState::LoadPopulationScore() {
-    return ReadInt(KEY_POPULATION_SCORE);
+    return ReadClamped(KEY_POPULATION_SCORE, 0, 0, MAX_COUNTER);
 }
 
 void GameState::SavePopulationScore(int value) {
@@ -140,7 +160,8 @@ void GameState::SavePopulationScore(int value) {
 }
 
 int GameState::LoadJokerPoints() {
-    return Has(KEY_JOKER_POINTS) ? ReadInt(KEY_JOKER_POINTS) : DEFAULT_JOKER_POINTS;
+    // Never above the limit: the game turns points beyond it into a card.
+    return ReadClamped(KEY_JOKER_POINTS, DEFAULT_JOKER_POINTS, 0, LoadJokerPointLimit());
 }
 
 void GameState::SaveJokerPoints(int value) {
@@ -148,7 +169,8 @@ void GameState::SaveJokerPoints(int value) {
 }
 
 int GameState::LoadJokerPointLimit() {
-    return Has(KEY_JOKER_POINT_LIMIT) ? ReadInt(KEY_JOKER_POINT_LIMIT) : DEFAULT_JOKER_POINT_LIMIT;
+    return ReadClamped(KEY_JOKER_POINT_LIMIT, DEFAULT_JOKER_POINT_LIMIT, MIN_JOKER_POINT_LIMIT,
+                       MAX_JOKER_POINT_LIMIT);
 }
 
 void GameState::SaveJokerPointLimit(int value) {
@@ -156,7 +178,7 @@ void GameState::SaveJokerPointLimit(int value) {
 }
 
 int GameState::LoadJokerCards() {
-    return Has(KEY_JOKER_CARDS) ? ReadInt(KEY_JOKER_CARDS) : DEFAULT_JOKER_CARDS;
+    return ReadClamped(KEY_JOKER_CARDS, DEFAULT_JOKER_CARDS, 0, MAX_COUNTER);
 }
 
 void GameState::SaveJokerCards(int value) {

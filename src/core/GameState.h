@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ public:
     static KeyValueStore* Store();
 
     static void Init();
+
+    // What makes the saved values in `store` unusable as a saved game, or
+    // nullopt when they are fine: a game marked to continue must come with
+    // its board. For KeyValueStore's content check.
+    static std::optional<std::string> SavedGameProblem(const KeyValueStore& store);
+
+    // Counters read back are clamped to what the game itself can reach, so
+    // that a hand-edited file cannot overflow a score or stall the jokers.
+    static constexpr int MAX_COUNTER = 1'000'000'000;  // far below INT_MAX minus a turn's points
+    static constexpr int MIN_JOKER_POINT_LIMIT = 250;   // a new game's limit
+    static constexpr int MAX_JOKER_POINT_LIMIT = 1000;  // where the limit stops growing
 
     static bool IsSoundEnabled();
     static void SetIsSoundEnabled(int enabled);
@@ -87,6 +99,7 @@ private:
 
     static bool Has(const std::string& key);
     static int ReadInt(const std::string& key);
+    static int ReadClamped(const std::string& key, int fallback, int lowest, int highest);
     static std::string ReadString(const std::string& key);
     static void WriteInt(const std::string& key, int value, bool flush);
     static void WriteString(const std::string& key, const std::string& value, bool flush);

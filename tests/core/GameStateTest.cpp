@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -311,6 +312,72 @@ TEST_F(GameStateTest, BoardSaveInAWriteGroupIsOneDurableCommit) {
     EXPECT_EQ(GameState::LoadNextBlock(2), 3);
     EXPECT_TRUE(GameState::IsGameSaved());
     EXPECT_TRUE(console_.Captured().empty());
+}
+
+// Counters as a hand-edited or damaged file may hold them, and what the game
+// reads back: always within what play itself can reach, so that no score
+// overflows and the joker gauge keeps working.
+struct ClampCase {
+    const char* key;
+    int stored;
+    std::function<int()> load;
+    int loaded;
+};
+
+const ClampCase CLAMPS[] = {
+    {"populationScore", INT_MAX - 5, GameState::LoadPopulationScore, GameState::MAX_COUNTER},
+    {"populationScore", -40, GameState::LoadPopulationScore, 0},
+    {"HighscoreValue", INT_MAX, GameState::LoadHighscoreValue, GameState::MAX_COUNTER},
+    {"HighscoreValue", INT_MIN, GameState::LoadHighscoreValue, 0},
+    {"HighscoreRank", INT_MIN, GameState::LoadHighscoreRank, -1},
+    {"jokerCards", INT_MAX, GameState::LoadJokerCards, GameState::MAX_COUNTER},
+    {"jokerCards", -3, GameState::LoadJokerCards, 0},
+    {"jokerPointLimit", 0, GameState::LoadJokerPointLimit, GameState::MIN_JOKER_POINT_LIMIT},
+    {"jokerPointLimit", INT_MAX, GameState::LoadJokerPointLimit, GameState::MAX_JOKER_POINT_LIMIT},
+    {"jokerPoints", -1, GameState::LoadJokerPoints, 0},
+    // Above the (default) limit the game would have turned them into a card.
+    {"jokerPoints", INT_MAX, GameState::LoadJokerPoints, 500},
+};
+
+TEST_F(GameStateTest, CountersReadBackAreClampedToTheirRanges) {
+    for (const ClampCase& row : CLAMPS) {
+        SCOPED_TRACE(std::string(row.key) + " = " + std::to_string(row.stored));
+        KeyValueStore store;  // nothing else stored
+        GameState::Attach(&store);
+        store.SetInt(row.key, row.stored);
+        EXPECT_EQ(row.load(), row.loaded);
+        store.SetInt(row.key, row.loaded);
+        EXPECT_EQ(row.load(), row.loaded) << "the limit itself is valid";
+        GameState::Attach(nullptr);
+    }
+}
+
+// A game marked to continue is only a saved game with its board.
+struct SavedGameCase {
+    const char* name;
+    std::vector<std::pair<std::string, int>> values;
+    bool usable;
+};
+
+const SavedGameCase SAVED_GAMES[] = {
+    {"NothingSaved", {}, true},
+    {"FinishedGameWithoutBoard", {{"IsGameSaved", 0}, {"populationScore", 50}}, true},
+    {"GameToContinueWithBoard", {{"IsGameSaved", 1}, {"Tile_0_0-blockType", -1}}, true},
+    {"GameToContinueWithoutBoard",
+     {{"IsGameSaved", 1}, {"populationScore", 50}, {"nextBlocks0", 1}},
+     false},
+};
+
+TEST_F(GameStateTest, GameToContinueWithoutItsBoardIsNoSavedGame) {
+    for (const SavedGameCase& row : SAVED_GAMES) {
+        SCOPED_TRACE(row.name);
+        KeyValueStore store;
+        for (const auto& [key, value] : row.values) {
+            store.SetInt(key, value);
+        }
+        const std::optional<std::string> problem = GameState::SavedGameProblem(store);
+        EXPECT_EQ(!problem.has_value(), row.usable) << problem.value_or("");
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -23,7 +25,13 @@ namespace {
 // a write-ahead log or a hot journal left over from a crash would otherwise be
 // replayed into whatever file takes the original name.
 constexpr const char* COMPANION_SUFFIXES[] = {"-wal", "-shm", "-journal"};
-constexpr int BUSY_TIMEOUT_MS = 250;
+constexpr const char* JOURNAL_SUFFIX = "-journal";
+// How long opening the file and the last flush before exit wait for another
+// program's lock. A flush during play never waits: it would freeze the frame.
+constexpr int OPEN_BUSY_TIMEOUT_MS = 250;
+constexpr int EXIT_BUSY_TIMEOUT_MS = 1000;
+// What every rollback journal SQLite writes begins with.
+constexpr unsigned char JOURNAL_MAGIC[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 struct DatabaseCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -68,6 +76,40 @@ bool IsDamageCode(int code) {
             return false;
         default:
             return true;
+    }
+}
+
+KeyValueStore::SaveFailure FailureOf(int code) {
+    using SaveFailure = KeyValueStore::SaveFailure;
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+            return SaveFailure::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return SaveFailure::InUse;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_AUTH:
+            return SaveFailure::NotWritable;
+        default:
+            return SaveFailure::Other;
+    }
+}
+
+std::string KindOf(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::directory:
+            return "a directory";
+        case std::filesystem::file_type::fifo:
+            return "a FIFO";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "a device";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        default:
+            return "not a regular file";
     }
 }
 
@@ -127,6 +169,8 @@ std::filesystem::path DamagedName(const std::filesystem::path& file) {
 struct KeyValueStore::Impl {
     std::filesystem::path file;
     Console* console = nullptr;
+    ContentCheck check;
+    const KeyValueStore* owner = nullptr;
     Database db;
     Statement begin;
     Statement commit;
@@ -138,6 +182,13 @@ struct KeyValueStore::Impl {
     int groupDepth = 0;
     bool flushRequested = false;
     int commits = 0;
+    // The latest failed save and what it said, so that a fault lasting many
+    // attempts is reported once, not at every attempt.
+    SaveFailure failure = SaveFailure::None;
+    std::string failureReason;
+    bool retryScheduled = false;
+    double nextRetry = 0.0;
+    bool lossReported = false;
 
     Statement Prepare(const char* sql) {
         sqlite3_stmt* raw = nullptr;
@@ -190,13 +241,53 @@ struct KeyValueStore::Impl {
                                      reason);
         }
         sqlite3_extended_result_codes(db.get(), 1);
-        // Only a second instance of the game can hold the write lock; waiting
-        // longer than this would freeze the frame, and a failed flush is kept
-        // pending and retried anyway.
-        sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
+        SetLockWait(OPEN_BUSY_TIMEOUT_MS);
         if (!readOnly && sqlite3_db_readonly(db.get(), "main") == 1) {
             Close();
             throw std::runtime_error("The saved data file " + file.string() + " cannot be written");
+        }
+    }
+
+    void SetLockWait(int milliseconds) {
+        if (db) {
+            sqlite3_busy_timeout(db.get(), milliseconds);
+        }
+    }
+
+    // Reading a FIFO would block for ever and a device would never end, so
+    // only a regular file (or a link to one) is read at all.
+    void RequireRegularFile() const {
+        std::error_code error;
+        const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+        if (error || type == std::filesystem::file_type::regular) {
+            return;  // not even its kind can be seen: the open reports why
+        }
+        throw std::runtime_error("The saved data file " + file.string() + " is " + KindOf(type) +
+                                 ", not a regular file");
+    }
+
+    // A rollback journal that does not begin with a journal header is one
+    // SQLite discards at the next write. The read-only judge cannot discard
+    // it and would take it for another program's unfinished transaction, so
+    // it goes first. A journal with a header is judged as before.
+    void DiscardStrayJournal() const {
+        const std::filesystem::path journal = WithSuffix(file, JOURNAL_SUFFIX);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(journal, error))) {
+            return;
+        }
+        unsigned char head[sizeof JOURNAL_MAGIC] = {};
+        {
+            std::ifstream in(journal, std::ios::binary);
+            in.read(reinterpret_cast<char*>(head), sizeof head);
+            if (in.gcount() == sizeof head && std::memcmp(head, JOURNAL_MAGIC, sizeof head) == 0) {
+                return;
+            }
+        }
+        std::filesystem::remove(journal, error);
+        if (!error) {
+            console->Warning("Removed " + journal.string() +
+                             ", a leftover rollback journal that holds no transaction");
         }
     }
 
@@ -229,7 +320,8 @@ struct KeyValueStore::Impl {
         }
     }
 
-    void Verify() {
+    // Whether the file holds the game's table (a new file holds nothing).
+    bool Verify() {
         // The full check, not the quick one: only it sees a table whose keys
         // are out of order, and there an update misses the row it replaces,
         // so a saved value would come back stale. The table is small.
@@ -237,24 +329,25 @@ struct KeyValueStore::Impl {
         if (check != "ok") {
             throw NotAStore{"integrity check failed: " + check};
         }
-        Statement schema = Prepare("SELECT type, name FROM sqlite_schema");
-        int objects = 0;
-        bool ours = true;
-        for (int code = sqlite3_step(schema.get()); code != SQLITE_DONE;
-             code = sqlite3_step(schema.get())) {
-            if (code != SQLITE_ROW) {
-                Fail(code);
-            }
-            ++objects;
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
-            ours = ours && type != nullptr && name != nullptr && std::string(type) == "table" &&
-                   std::string(name) == "kv";
+        const int version = std::atoi(RunForText("PRAGMA user_version").c_str());
+        if (version > FORMAT_VERSION) {
+            throw NewerFormat("The saved data file " + file.string() +
+                              " was written by a newer version of the game (format " +
+                              std::to_string(version) + "; this version reads up to " +
+                              std::to_string(FORMAT_VERSION) +
+                              "); it is left as it is. Use that version to play it");
         }
-        if (objects == 0) {
-            return;  // a new file
+        if (version < 0) {
+            throw NotAStore{"it has an unknown format version " + std::to_string(version)};
         }
-        if (objects != 1 || !ours) {
+        // Tables and indexes beside the game's own (as a newer version may
+        // add) are left alone; only the game's table has to be intact.
+        const std::string objects = RunForText("SELECT count(*) FROM sqlite_schema");
+        if (objects == "0") {
+            return false;  // a new file
+        }
+        if (RunForText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'") !=
+            "1") {
             throw NotAStore{"it holds other data than the saved game"};
         }
         Statement columns = Prepare("SELECT name, type, pk FROM pragma_table_info('kv')");
@@ -274,6 +367,16 @@ struct KeyValueStore::Impl {
         if (found != expected) {
             throw NotAStore{"its table has the wrong columns"};
         }
+        return true;
+    }
+
+    void CheckContent() const {
+        if (!check) {
+            return;
+        }
+        if (const std::optional<std::string> problem = check(*owner)) {
+            throw NotAStore{*problem};
+        }
     }
 
     void Configure() {
@@ -283,6 +386,9 @@ struct KeyValueStore::Impl {
         }
         RunForText("PRAGMA synchronous=FULL");
         RunForText("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID");
+        if (std::atoi(RunForText("PRAGMA user_version").c_str()) < FORMAT_VERSION) {
+            RunForText(("PRAGMA user_version = " + std::to_string(FORMAT_VERSION)).c_str());
+        }
         begin = Prepare("BEGIN IMMEDIATE");
         commit = Prepare("COMMIT");
         rollback = Prepare("ROLLBACK");
@@ -372,6 +478,20 @@ struct KeyValueStore::Impl {
                        " and the game starts with no saved data");
     }
 
+    // The reader leaves an empty log and a shared-memory index behind; a
+    // file that is left as it is keeps no such trace of this version.
+    void RemoveCompanionsOfTheReader(const std::vector<std::filesystem::path>& before) const {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::filesystem::path companion = WithSuffix(file, suffix);
+            std::error_code error;
+            const bool empty = std::filesystem::file_size(companion, error) == 0;
+            if (std::find(before.begin(), before.end(), companion) == before.end() &&
+                (std::string(suffix) == "-shm" || empty)) {
+                std::filesystem::remove(companion, error);
+            }
+        }
+    }
+
     void Open() {
         const std::filesystem::path parent = file.parent_path();
         if (!parent.empty()) {
@@ -382,19 +502,30 @@ struct KeyValueStore::Impl {
                                          " for the saved data: " + error.message());
             }
         }
+        std::vector<std::filesystem::path> companionsBefore;
+        for (const char* suffix : COMPANION_SUFFIXES) {
+            if (PathTaken(WithSuffix(file, suffix))) {
+                companionsBefore.push_back(WithSuffix(file, suffix));
+            }
+        }
         try {
             // A writing connection would replay or delete a write-ahead log
             // on closing, changing the very file that has to be kept as it
-            // is; so an existing file is first judged through a reader.
+            // is; so an existing file is first judged, and read, through a
+            // reader.
             if (PathTaken(file)) {
+                RequireRegularFile();
                 CheckHeader();
+                DiscardStrayJournal();
                 OpenFile(true);
-                Verify();
+                if (Verify()) {
+                    Load();
+                    CheckContent();
+                }
                 Close();
             }
             OpenFile(false);
             Configure();
-            Load();
         } catch (const NotAStore& bad) {
             MoveAside(bad.reason);
             cache.clear();
@@ -406,10 +537,15 @@ struct KeyValueStore::Impl {
                 throw std::runtime_error("Cannot create a new saved data file " + file.string() +
                                          ": " + again.reason);
             }
+        } catch (const NewerFormat&) {
+            Close();
+            RemoveCompanionsOfTheReader(companionsBefore);
+            throw;
         } catch (...) {
             Close();
             throw;
         }
+        SetLockWait(0);
     }
 
     void Bind(const std::string& key, const Value& value) {
@@ -424,17 +560,18 @@ struct KeyValueStore::Impl {
         }
     }
 
-    // Writes every pending key in one transaction. A failure (a full disk, a
-    // lock held too long) keeps the keys pending for the next flush and is
-    // reported, so nothing is lost silently and the game goes on.
-    void Commit() {
+    // Writes every pending key in one transaction; true when none is left
+    // pending. A failure (a full disk, a lock) keeps the keys pending for the
+    // next flush and is reported, so nothing is lost silently and the game
+    // goes on. The `last` attempt has no next one: its failure is a loss.
+    bool Commit(bool last) {
         if (pending.empty()) {
-            return;
+            return true;
         }
         if (!db) {
             pending.clear();
             ++commits;
-            return;
+            return true;
         }
         int code = sqlite3_step(begin.get());
         sqlite3_reset(begin.get());
@@ -460,13 +597,35 @@ struct KeyValueStore::Impl {
                 sqlite3_step(rollback.get());
                 sqlite3_reset(rollback.get());
             }
-            console->Error("Cannot save to " + file.string() + ": " + reason + "; " +
-                           std::to_string(pending.size()) +
-                           " changes are kept and saved at the next attempt");
-            return;
+            ReportFailure(FailureOf(code), reason, last);
+            return false;
         }
         pending.clear();
         ++commits;
+        if (failure != SaveFailure::None) {
+            failure = SaveFailure::None;
+            failureReason.clear();
+            // On stderr with the failure it ends, not among a script's dumps.
+            console->Warning("Saved to " + file.string() +
+                             " again, with every change kept meanwhile");
+        }
+        return true;
+    }
+
+    void ReportFailure(SaveFailure kind, const std::string& reason, bool last) {
+        const std::string start = "Cannot save to " + file.string() + ": " + reason + "; ";
+        const std::string changes = std::to_string(pending.size()) + " changes";
+        if (last) {
+            if (!lossReported) {
+                console->Error(start + "the " + changes + " not yet saved are lost");
+                lossReported = true;
+            }
+        } else if (kind != failure || reason != failureReason) {
+            console->Error(start + changes + " are kept, and saving is tried again");
+        }
+        failure = kind;
+        failureReason = reason;
+        retryScheduled = false;
     }
 
     // The value under `key` in the file; nullopt when it is missing, of a
@@ -560,7 +719,7 @@ struct KeyValueStore::Impl {
             for (const auto& [name, value] : values) {
                 Set(name, value);
             }
-            Commit();
+            Commit(false);
             return true;
         }
         for (const auto& [name, value] : values) {
@@ -581,17 +740,20 @@ struct KeyValueStore::Impl {
     }
 };
 
-KeyValueStore::KeyValueStore(const std::filesystem::path& file, Console& console)
+KeyValueStore::KeyValueStore(const std::filesystem::path& file, Console& console,
+                             ContentCheck check)
     : impl_(std::make_unique<Impl>()) {
     impl_->file = file;
     impl_->console = &console;
+    impl_->check = std::move(check);
+    impl_->owner = this;
     impl_->Open();
 }
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 
 KeyValueStore::~KeyValueStore() {
-    impl_->Commit();
+    FlushBeforeExit();
     impl_->Close();
 }
 
@@ -615,6 +777,15 @@ std::string KeyValueStore::GetString(const std::string& key) const {
     }
     const std::string* text = std::get_if<std::string>(&found->second);
     return text != nullptr ? *text : std::string();
+}
+
+std::vector<std::string> KeyValueStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(impl_->cache.size());
+    for (const auto& entry : impl_->cache) {
+        keys.push_back(entry.first);
+    }
+    return keys;
 }
 
 std::optional<KeyValueStore::Value> KeyValueStore::Find(const std::string& key) const {
@@ -643,11 +814,38 @@ void KeyValueStore::Flush() {
         impl_->flushRequested = true;
         return;
     }
-    impl_->Commit();
+    impl_->Commit(false);
 }
 
 bool KeyValueStore::HasPendingWrites() const {
     return !impl_->pending.empty();
+}
+
+KeyValueStore::SaveFailure KeyValueStore::LastSaveFailure() const {
+    return impl_->failure;
+}
+
+void KeyValueStore::RetryFailedFlush(double now) {
+    Impl& impl = *impl_;
+    if (impl.failure == SaveFailure::None || impl.pending.empty() || impl.groupDepth > 0) {
+        return;
+    }
+    if (!impl.retryScheduled) {
+        impl.retryScheduled = true;
+        impl.nextRetry = now + RETRY_INTERVAL;
+        return;
+    }
+    if (now >= impl.nextRetry) {
+        impl.retryScheduled = false;
+        impl.Commit(false);
+    }
+}
+
+bool KeyValueStore::FlushBeforeExit() {
+    impl_->SetLockWait(EXIT_BUSY_TIMEOUT_MS);
+    const bool saved = impl_->Commit(true);
+    impl_->SetLockWait(0);
+    return saved;
 }
 
 KeyValueStore::WriteGroup::WriteGroup(KeyValueStore& store) : store_(store) {
@@ -658,7 +856,7 @@ KeyValueStore::WriteGroup::~WriteGroup() {
     Impl& impl = *store_.impl_;
     if (--impl.groupDepth == 0 && impl.flushRequested) {
         impl.flushRequested = false;
-        impl.Commit();
+        impl.Commit(false);
     }
 }
 

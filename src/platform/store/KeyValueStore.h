@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -21,15 +23,32 @@ class Console;
 class KeyValueStore {
 public:
     using Value = std::variant<int, std::string>;
+    // Judges the values of a file that SQLite reads fine: the reason the
+    // file cannot be what it claims to be, or nullopt when it can.
+    using ContentCheck = std::function<std::optional<std::string>(const KeyValueStore&)>;
+
+    // The version of the file's layout this store writes and reads
+    // (PRAGMA user_version). Files from before it was kept hold 0.
+    static constexpr int FORMAT_VERSION = 1;
+
+    // A file written by a newer version of the game: it is left as it is.
+    class NewerFormat : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Why the latest save attempt failed; None once one succeeds.
+    enum class SaveFailure { None, DiskFull, InUse, NotWritable, Other };
 
     // Opens (or creates) the database file. A file that is not a readable
-    // store is moved aside next to itself, one ERROR line names it, and the
-    // store starts empty. Throws std::runtime_error when the file cannot be
-    // created or written at all.
-    KeyValueStore(const std::filesystem::path& file, Console& console);
+    // store, or one that `check` refuses, is moved aside next to itself, one
+    // ERROR line names it, and the store starts empty. Throws NewerFormat
+    // for a file of a newer layout and std::runtime_error when the file
+    // cannot be created or written at all (or is not a regular file).
+    KeyValueStore(const std::filesystem::path& file, Console& console, ContentCheck check = {});
     // An in-memory store that never touches a disk (tests, tools).
     KeyValueStore();
-    ~KeyValueStore();  // flushes
+    ~KeyValueStore();  // flushes; what still fails then is reported as lost
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
@@ -40,6 +59,7 @@ public:
     void SetString(const std::string& key, const std::string& value);
     // The value with its kind, or nullopt when the key is missing.
     std::optional<Value> Find(const std::string& key) const;
+    std::vector<std::string> Keys() const;  // sorted
 
     // Writes `values` together in one commit of their own, but only while
     // the integer stored under `key` is below `threshold` (missing or a text
@@ -54,8 +74,20 @@ public:
 
     // Makes every pending write durable in one transaction. Inside a
     // WriteGroup the flush is deferred to the end of the outermost group.
+    // A flush never waits for another program's lock: the frame it runs in
+    // must not stall. A failed flush keeps the writes pending.
     void Flush();
     bool HasPendingWrites() const;
+    SaveFailure LastSaveFailure() const;
+    // Called every frame with the game time: after a failed flush, tries
+    // again every RETRY_INTERVAL seconds, so the writes land once the fault
+    // is gone even when the game writes nothing new.
+    void RetryFailedFlush(double now);
+    static constexpr double RETRY_INTERVAL = 2.0;
+    // The last flush before the game ends, allowed to wait a while for a
+    // lock. When the writes still cannot be made durable it says plainly
+    // that they are lost (once) and returns false.
+    bool FlushBeforeExit();
 
     // RAII: flushes requested while alive are folded into one commit at
     // the end of the outermost group.

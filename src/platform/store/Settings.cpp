@@ -21,6 +21,8 @@ namespace pz {
 namespace {
 
 constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+// Far more than any settings file the game writes; a bigger "file" is not one.
+constexpr std::size_t MAX_FILE_BYTES = 256 * 1024;
 
 std::string_view Trim(std::string_view text) {
     constexpr std::string_view SPACE = " \t\r\n\v\f";
@@ -69,6 +71,71 @@ private:
     int fd_;
 };
 
+// What the file holds, read from a regular file of at most MAX_FILE_BYTES;
+// otherwise nullopt and `problem` says why. The descriptor is opened without
+// blocking, so a FIFO in the file's place cannot hold the game.
+std::optional<std::string> ReadSmallRegularFile(const std::filesystem::path& file,
+                                                std::string& problem) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        problem = ErrnoText();
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        problem = ErrnoText();
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = S_ISDIR(info.st_mode)    ? "it is a directory, not a regular file"
+                  : S_ISFIFO(info.st_mode) ? "it is a FIFO, not a regular file"
+                  : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)
+                      ? "it is a device, not a regular file"
+                      : "it is not a regular file";
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            problem = ErrnoText();
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > MAX_FILE_BYTES) {
+            problem = "it is larger than " + std::to_string(MAX_FILE_BYTES / 1024) + " KiB";
+            return std::nullopt;
+        }
+    }
+}
+
+// Where saving has to write: through a symbolic link to the file it names
+// (the player may keep the real file elsewhere), else the path itself.
+// A link that cannot be followed (a loop, say) is written as the path.
+std::filesystem::path WriteTarget(const std::filesystem::path& file) {
+    constexpr int MAX_LINKS = 40;  // as many as the kernel follows
+    std::filesystem::path path = file;
+    for (int links = 0; links < MAX_LINKS; ++links) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+            return path;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return file;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return file;
+}
+
 }  // namespace
 
 Settings::Settings(std::filesystem::path file, Console& console,
@@ -104,19 +171,16 @@ void Settings::Load() {
         }
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::ostringstream content;
-    if (in) {
-        content << in.rdbuf();
-    }
-    if (!in || std::filesystem::is_directory(file_, error)) {
+    std::string problem;
+    const std::optional<std::string> content = ReadSmallRegularFile(file_, problem);
+    if (!content) {
         unreadable_ = true;
-        console_.Warning("Settings file " + file_.string() +
-                         " cannot be read; using no settings and not saving over it");
+        console_.Warning("Settings file " + file_.string() + " cannot be read (" + problem +
+                         "); using no settings and not saving over it");
         return;
     }
 
-    std::istringstream stream(content.str());
+    std::istringstream stream(*content);
     std::string text;
     std::string section;
     bool sectionBroken = false;
@@ -278,8 +342,9 @@ bool Settings::Save() {
         content += '\n';
     }
 
+    const std::filesystem::path target = WriteTarget(file_);
     const std::filesystem::path folder =
-        file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -288,7 +353,7 @@ bool Settings::Save() {
     }
     // The temporary file sits beside the target so the rename stays on one
     // file system and replaces the old file in one step.
-    std::string temporary = (folder / (file_.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / (target.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkstemp(temporary.data()));
     if (fd.Get() < 0) {
         console_.Warning(failure + "cannot create a temporary file: " + ErrnoText());
@@ -320,7 +385,7 @@ bool Settings::Save() {
     if (!fd.Close()) {
         return abandon("cannot write: " + ErrnoText());
     }
-    if (::rename(temporary.c_str(), file_.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         return abandon("cannot replace the file: " + ErrnoText());
     }
     // Make the rename itself durable; the file is already in place if this fails.

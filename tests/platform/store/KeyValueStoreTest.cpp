@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -226,6 +229,7 @@ TEST_F(KeyValueStoreTest, FileIsAWalKeyValueTableWithNativeTypes) {
     }
     RawDatabase raw(StoreFile());
     EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.Text("PRAGMA user_version"), std::to_string(KeyValueStore::FORMAT_VERSION));
     EXPECT_EQ(raw.Text("SELECT sql, 0 FROM sqlite_schema"),
               "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID");
     const std::map<std::string, std::string> expected = {{"number", "int:5"}, {"text", "text:5"}};
@@ -323,6 +327,109 @@ TEST_F(KeyValueStoreTest, FailedFlushKeepsWritesPendingAndSaysSo) {
     EXPECT_EQ(store->CommitCount(), 1);
     const std::map<std::string, std::string> expected = {{"a", "int:1"}};
     EXPECT_EQ(other.Kv(), expected);
+}
+
+// During play a flush must never wait for another program's lock: the frame
+// it runs in would freeze. The changes wait in memory for a later attempt.
+TEST_F(KeyValueStoreTest, FlushUnderALockDoesNotWaitAndIsRetriedOnTheGameClock) {
+    auto store = Open();
+    RawDatabase other(StoreFile());
+    other.Exec("BEGIN IMMEDIATE");
+    store->SetInt("a", 1);
+    const auto start = std::chrono::steady_clock::now();
+    store->Flush();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.05) << "a 60 Hz frame has 0.017 s";
+    EXPECT_EQ(store->LastSaveFailure(), KeyValueStore::SaveFailure::InUse);
+
+    // Retries come every RETRY_INTERVAL seconds of game time; a fault that
+    // lasts is reported once, not at every attempt.
+    const double interval = KeyValueStore::RETRY_INTERVAL;
+    for (double now = 0.0; now < 3 * interval; now += 0.25) {
+        store->RetryFailedFlush(now);
+    }
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(store->CommitCount(), 0);
+
+    other.Exec("ROLLBACK");
+    store->RetryFailedFlush(3 * interval);
+    EXPECT_EQ(store->CommitCount(), 0) << "not yet due";
+    store->RetryFailedFlush(4 * interval);
+    EXPECT_EQ(store->CommitCount(), 1);
+    EXPECT_FALSE(store->HasPendingWrites());
+    EXPECT_EQ(store->LastSaveFailure(), KeyValueStore::SaveFailure::None);
+    EXPECT_EQ(other.Kv().at("a"), "int:1");
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+// The last attempt has no next one: it says once that the changes are lost
+// and never promises another attempt, however often the store is flushed.
+TEST_F(KeyValueStoreTest, LastFlushBeforeExitThatFailsSaysOnceThatTheChangesAreLost) {
+    {
+        auto store = Open();
+        RawDatabase other(StoreFile());
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetInt("a", 1);
+        store->Flush();
+        EXPECT_FALSE(store->FlushBeforeExit());
+        EXPECT_TRUE(store->HasPendingWrites());
+        store.reset();  // the destructor's own flush fails too
+    }
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("tried again"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("lost"), std::string::npos) << errors[1];
+    for (const std::string& error : errors) {
+        EXPECT_EQ(error.find("next attempt"), std::string::npos) << error;
+    }
+    console_.ClearCaptured();
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_TRUE(store->FlushBeforeExit()) << "nothing pending is nothing lost";
+}
+
+// A full disk: a small memory file system, mounted in a mount namespace of a
+// child process so that it vanishes with the child. Told apart from a lock,
+// so that the player can be told what to do, and over once there is room.
+TEST_F(KeyValueStoreTest, FullDiskIsToldApartFromALockAndEndsWithRoomAgain) {
+    const fs::path small = dir_ / "small";
+    fs::create_directories(small);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+            _exit(77);
+        }
+        Console quiet;
+        quiet.SetEcho(false);
+        bool ok = true;
+        {
+            KeyValueStore store(small / "store.db", quiet);
+            store.SetInt("small", 1);
+            store.Flush();
+            store.SetString("big", std::string(1024 * 1024, 'x'));
+            store.Flush();
+            ok = store.LastSaveFailure() == KeyValueStore::SaveFailure::DiskFull &&
+                 store.HasPendingWrites();
+            // Room again: the kept change is written and the fault is over.
+            store.SetString("big", "fits");
+            store.Flush();
+            ok = ok && store.LastSaveFailure() == KeyValueStore::SaveFailure::None;
+        }
+        KeyValueStore again(small / "store.db", quiet);
+        ok = ok && again.GetInt("small") == 1 && again.GetString("big") == "fits";
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "a memory file system cannot be mounted here (needs root)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(KeyValueStoreTest, InMemoryStoreKeepsValuesAndCountsItsFlushes) {
@@ -463,11 +570,9 @@ const BadFileCase BAD_FILES[] = {
      [](const fs::path& file) {
          RawDatabase(file).Exec("CREATE TABLE kv(id INTEGER PRIMARY KEY, key TEXT, value)");
      }},
-    {"KvTableBesideOtherTables",
+    {"OtherTablesWithoutTheGameTable",
      [](const fs::path& file) {
-         RawDatabase(file).Exec(
-             "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID; "
-             "CREATE TABLE extra(x)");
+         RawDatabase(file).Exec("CREATE TABLE extra(x); CREATE INDEX extra_x ON extra(x)");
      }},
     // SQLite refuses a schema format above 4 with a plain error code, not a
     // corruption code.
@@ -518,6 +623,103 @@ TEST_P(KeyValueStoreBadFileTest, IsMovedAsideReportedOnceAndReplacedByAnEmptySto
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, KeyValueStoreBadFileTest, ::testing::ValuesIn(BAD_FILES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a newer version may add beside the game's table, and a journal that
+// SQLite itself would throw away: none of them makes a save unreadable.
+struct KeptFileCase {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    const char* objects;  // what the file holds afterwards, by name
+};
+
+void PrintTo(const KeptFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const KeptFileCase KEPT_FILES[] = {
+    {"ExtraTable",
+     [](const fs::path& file) {
+         RawDatabase(file).Exec("CREATE TABLE extra(x); INSERT INTO extra VALUES(1)");
+     },
+     "kv,extra"},
+    {"ExtraIndexOnTheGameTable",
+     [](const fs::path& file) { RawDatabase(file).Exec("CREATE INDEX kv_value ON kv(value)"); },
+     "kv,kv_value"},
+    {"ExtraView",
+     [](const fs::path& file) {
+         RawDatabase(file).Exec("CREATE VIEW numbers AS SELECT * FROM kv");
+     },
+     "kv,numbers"},
+    {"GarbageJournal",
+     [](const fs::path& file) { WriteBytes(file.string() + "-journal", "not a journal at all"); },
+     "kv"},
+    {"JournalOfZeros",
+     [](const fs::path& file) { WriteBytes(file.string() + "-journal", std::string(512, '\0')); },
+     "kv"},
+};
+
+class KeyValueStoreKeptFileTest : public KeyValueStoreTest,
+                                  public ::testing::WithParamInterface<KeptFileCase> {};
+
+TEST_P(KeyValueStoreKeptFileTest, OpensWithItsValuesAndNothingMovedAside) {
+    Open()->SetInt("kept", 7);
+    GetParam().change(StoreFile());
+    {
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("kept"), 7);
+        store->SetInt("written", 8);
+        EXPECT_TRUE(store->FlushBeforeExit());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_EQ(Open()->GetInt("written"), 8);
+    // (Only now: a writing connection of the test's own would discard the
+    // journal before the store sees it.)
+    EXPECT_EQ(RawDatabase(StoreFile()).Text("SELECT group_concat(name), 0 FROM sqlite_schema"),
+              GetParam().objects)
+        << "what was added beside the game's table is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptFiles, KeyValueStoreKeptFileTest, ::testing::ValuesIn(KEPT_FILES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file of a newer layout is left exactly as it is, for that version.
+TEST_F(KeyValueStoreTest, NewerFormatIsRefusedAndLeftUntouched) {
+    Open()->SetInt("kept", 7);
+    RawDatabase(StoreFile()).Exec("PRAGMA user_version = 2");
+    const std::string bytes = ReadBytes(StoreFile());
+    try {
+        Open();
+        FAIL() << "a newer file was opened";
+    } catch (const KeyValueStore::NewerFormat& error) {
+        EXPECT_NE(std::string(error.what()).find(StoreFile().string()), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(ReadBytes(StoreFile()), bytes);
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Values SQLite reads fine can still be no saved game: the caller's check
+// refuses them and the file goes aside like any damaged one.
+TEST_F(KeyValueStoreTest, FileTheContentCheckRefusesIsMovedAside) {
+    Open()->SetInt("bad", 1);
+    const auto check = [](const KeyValueStore& store) -> std::optional<std::string> {
+        if (store.GetInt("bad") == 1) {
+            return "it is bad";
+        }
+        return std::nullopt;
+    };
+    {
+        KeyValueStore store(StoreFile(), console_, check);
+        EXPECT_FALSE(store.HasKey("bad"));
+    }
+    ASSERT_EQ(MovedAside().size(), 1u);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("it is bad"), std::string::npos) << Errors()[0];
+    EXPECT_EQ(KeyValueStore(StoreFile(), console_, check).Keys(), std::vector<std::string>());
+    EXPECT_EQ(Errors().size(), 1u);
+}
 
 TEST_F(KeyValueStoreTest, CompanionFilesMoveWithTheDamagedFileUntouched) {
     fs::create_directories(StoreFile().parent_path());
@@ -616,6 +818,20 @@ const UnusablePathCase UNUSABLE_PATHS[] = {
     {"PathIsADirectory",
      [](const fs::path& dir) {
          fs::create_directories(dir / "store.db");
+         return dir / "store.db";
+     }},
+    // Reading would block for ever.
+    {"PathIsAFifo",
+     [](const fs::path& dir) {
+         if (mkfifo((dir / "store.db").c_str(), 0600) != 0) {
+             throw std::runtime_error("cannot make a FIFO");
+         }
+         return dir / "store.db";
+     }},
+    // Reading would never end.
+    {"PathLinksToADevice",
+     [](const fs::path& dir) {
+         fs::create_symlink("/dev/zero", dir / "store.db");
          return dir / "store.db";
      }},
 };

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -266,6 +267,54 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(settings.Save());
     EXPECT_EQ(Warnings().size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(file_));
+}
+
+// What may sit where the file should be: never read without end, never
+// waited on, and named in the warning; saving does not replace it either.
+TEST_F(SettingsTest, OnlyASmallRegularFileIsRead) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"directory", [](const auto& file) { std::filesystem::create_directories(file); }},
+        {"FIFO", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"device", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"huge file",
+         [](const auto& file) {
+             std::ofstream(file) << "a = " << std::string(1024 * 1024, 'x') << '\n';
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file_);
+        std::filesystem::create_directories(file_.parent_path());
+        c.make(file_);
+        console_.ClearCaptured();
+        Settings settings(file_, console_);
+        EXPECT_FALSE(settings.Get("a"));
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(file_.string()), std::string::npos) << warnings[0];
+        EXPECT_TRUE(settings.Set("a", "1"));
+        EXPECT_FALSE(settings.Save());
+    }
+}
+
+// The player may keep the file elsewhere and link to it: saving writes the
+// file the link names and keeps the link.
+TEST_F(SettingsTest, SaveWritesThroughALinkToTheFile) {
+    const std::filesystem::path real = folder_ / "elsewhere" / "real.ini";
+    std::filesystem::create_directories(real.parent_path());
+    std::ofstream(real) << "a = 1\n";
+    std::filesystem::create_directories(file_.parent_path());
+    std::filesystem::create_symlink(std::filesystem::relative(real, file_.parent_path()), file_);
+    Settings settings(file_, console_);
+    EXPECT_EQ(settings.Get("a"), "1");
+    ASSERT_TRUE(settings.Set("a", "2"));
+    ASSERT_TRUE(settings.Save());
+    EXPECT_TRUE(std::filesystem::is_symlink(file_));
+    EXPECT_EQ(ReadFile(), "a = 2\n");
+    EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(SettingsTest, SaveFailureIsReportedAndKeepsTheOldFile) {
