@@ -53,7 +53,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Drains the event queue. F11 toggles fullscreen here and is still reported.
+    // Drains the event queue. F11 toggles fullscreen here and is still
+    // reported; Ctrl+Q asks to quit, as closing the window does.
     const WindowInput& PollEvents();
     const WindowInput& Input() const { return input_; }
 
