@@ -11,6 +11,7 @@
 #include <chrono>
 #include <random>
 
+#include "board/Grid.h"
 #include "board/WeightedRandomizer.h"
 #include "content/StartScene.h"
 #include "core/GameState.h"
@@ -18,9 +19,10 @@
 #include "app/GameScriptCommands.h"
 #include "app/StartupTrace.h"
 #include "app/StateDump.h"
-#include "platform/runtime/WindowFrontEnd.h"
+#include "flow/Game.h"
+#include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
-#include "platform/store/DataDirLock.h"
+#include "platform/runtime/QuitSignals.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioDeviceFactory.h"
 #include "platform/automation/ScriptRunner.h"
@@ -29,6 +31,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/AssetLocator.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/WindowFrontEnd.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/store/DataDirLock.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/Settings.h"
 
@@ -156,19 +161,29 @@ void RememberWindow(const Window& window, Settings& settings) {
     settings.Save();
 }
 
-// Frames until the script ends, the game quits or the window closes. The
-// windowed game runs on the wall clock (vsync paces it); headless runs use
-// the fixed frame time, as fast as the machine goes.
-void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, WindowFrontEnd* window) {
+// The script's dumps have nowhere to go: whoever read them has gone.
+bool ScriptOutputClosed(const ScriptRunner* runner) {
+    return runner != nullptr && std::cout.fail();
+}
+
+// Frames until the script ends, the game quits, the window closes, a quit
+// signal comes or the script's reader goes. The windowed game runs on the
+// wall clock (vsync paces it); headless runs use the fixed frame time, as
+// fast as the machine goes.
+void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, WindowFrontEnd* window,
+             const QuitSignals& signals) {
     using Clock = std::chrono::steady_clock;
     constexpr double kLongestFrame = 0.1;  // a stall must not teleport the game
+    const auto quit = [&] {
+        return engine.QuitRequested() || signals.Received() != 0 || ScriptOutputClosed(runner);
+    };
     auto last = Clock::now();
-    while (!engine.QuitRequested()) {
+    while (!quit()) {
         if (window != nullptr && !window->BeforeFrame()) {
             break;
         }
         if (runner != nullptr && !runner->BeforeFrame()) {
-            if (window == nullptr || runner->Failed() || engine.QuitRequested()) {
+            if (window == nullptr || runner->Failed() || quit()) {
                 break;
             }
             runner = nullptr;  // a finished script leaves the window to the player
@@ -180,6 +195,33 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
             last = now;
         }
         engine.RunFrame(frameTime);
+    }
+}
+
+Grid* RunningBoard(Scene& scene) {
+    for (const auto& root : scene.Roots()) {
+        if (const Game* game = root->GetComponentInChildren<Game>()) {
+            const Level* level = game->level.Get();
+            return level != nullptr ? level->grid.Get() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// A quit while a turn runs keeps the turn, as if the player had watched it
+// to its end: its remaining frames run at once, neither drawn nor heard,
+// until the turn is saved.
+void FinishRunningTurn(Engine& engine) {
+    constexpr double kCatchUpFrame = 0.5;  // longer than any wait or animation step of a turn
+    constexpr int kMostFrames = 1000;      // far more than the longest chain needs
+    const Ref<Grid> board(RunningBoard(engine.GetScene()));
+    if (board.Get() == nullptr || !board.Get()->IsTurnRunning()) {
+        return;
+    }
+    engine.SetRenderCallback(nullptr);
+    engine.GetAudio().SetListenerGain(0.0f);
+    for (int i = 0; i < kMostFrames && board.Get() != nullptr && board.Get()->IsTurnRunning(); ++i) {
+        engine.RunFrame(kCatchUpFrame);
     }
 }
 
@@ -223,6 +265,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             script = &scriptFile;
         }
     }
+    // Before the window: its library then leaves these signals to the game.
+    const QuitSignals quitSignals;
     const std::filesystem::path dataDir = cl.dataDir.value_or(CommandLine::DefaultDataDir());
     if (!PrepareDataDir(dataDir, console)) {
         return 1;
@@ -300,7 +344,11 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             return true;
         });
     }
-    RunLoop(engine, cl, runner.get(), window.get());
+    RunLoop(engine, cl, runner.get(), window.get(), quitSignals);
+    FinishRunningTurn(engine);
+    if (ScriptOutputClosed(runner.get())) {
+        console.Error("plazora: standard output was closed; the game is saved and ends");
+    }
     if (window) {
         RememberWindow(window->GetWindow(), settings);
     }

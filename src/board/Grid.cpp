@@ -483,9 +483,12 @@ Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
     ShowAdditionalScore(*tile, MergeScore(type), 1);
     SetScores(MergeScore(type));
     RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
-    StartProcess(OnCreateNextBlock());
+    const ProcessRef queueAdvance = StartProcess(OnCreateNextBlock());
     mergeIterations = 0;
     co_await MergeBlocks(tileRef);
+    // The save holds the queue the player will see: a turn without merges
+    // ends while the queue is still sliding and its new entry is not drawn.
+    co_await queueAdvance;
     SaveGameState();
     isTurnRunning = false;
 }

@@ -56,7 +56,8 @@ public:
     bool IsMergeProcessComplete() const { return isMergeProcessComplete; }
     int MergeIterations() const { return mergeIterations; }
     bool IsJokerReplacementRunning() const { return isJokerReplacementRunning; }
-    // From a placement until its turn is saved, a little after the chain.
+    // From a placement until its turn is saved, once both the chain and the
+    // queue's advance have ended.
     bool IsTurnRunning() const { return isTurnRunning; }
 
     void Remap(const CloneMap& map) override;

@@ -22,6 +22,8 @@ public:
     bool isRunning = false;
     bool isGridReady = false;
     std::int32_t populationScore = 0;
+    // Set at game over, before the record takes the game's score.
+    bool isNewRecord = false;
     std::int32_t highestBuilding = 0;
     std::int32_t gridSizeX = 5;
     std::int32_t gridSizeZ = 5;

@@ -234,7 +234,12 @@ Process Game::PauseGameProcess() {
 Process Game::GameOverProcess() {
     SetAction(GameAction::Busy);
     HighscoreManager::hasError = true;
-    HighscoreManager::UpdateHighscoreCache(sharedGameData ? sharedGameData->populationScore : 0);
+    const int score = sharedGameData ? sharedGameData->populationScore : 0;
+    if (sharedGameData != nullptr) {
+        // Once the record holds this score a tie looks like a new record.
+        sharedGameData->isNewRecord = score > 0 && HighscoreManager::IsNewPersonalRecord(score);
+    }
+    HighscoreManager::UpdateHighscoreCache(score);
     firework = InstantiateEntity<Firework>();
     co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
     co_await ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay);

@@ -30,15 +30,14 @@ void UIGameOver::Init() {
 }
 
 // The record is already updated with this game's score when the screen is
-// made, so a game that reached it is the one that set it.
+// made; whether the game beat it was decided before that update.
 void UIGameOver::ShowRecord() {
     UIText* text = recordText.Get();
     if (text == nullptr) {
         return;
     }
-    const int score = PopulationScore();
     const int record = GameState::LoadHighscoreValue();
-    if (score > 0 && score >= record) {
+    if (sharedGameData != nullptr && sharedGameData->isNewRecord) {
         text->SetText(newRecordLocalizedText.GetLocalizedString());
     } else if (record > 0) {
         text->SetText(recordLocalizedText.GetLocalizedString() + ": " + std::to_string(record));

@@ -25,15 +25,15 @@ TEST_F(GridSaveTest, SaveThenRestoreGivesBackTheBoardWithoutDrawing) {
     expected[Index(4, 4)] = 2;
     EXPECT_EQ(BoardTypes(), expected);
     EXPECT_EQ(StoredBoard(), expected);
-    // The turn saves as soon as its chain ends, while the queue is still
-    // advancing: the two entries that moved up are written, the third key
-    // keeps the value of the turn before.
-    const std::vector<int> queue{0, 1, 1};
-    EXPECT_EQ(grid->NextBlockTypes()[0], 0);
-    EXPECT_EQ(grid->NextBlockTypes()[1], 1);
-    EXPECT_EQ(GameState::LoadNextBlock(0), 0);
-    EXPECT_EQ(GameState::LoadNextBlock(1), 1);
-    EXPECT_EQ(GameState::LoadNextBlock(2), 1);
+    // The two entries that moved up and the one drawn for the end: the
+    // save waits for the queue's advance, so all three are stored.
+    const std::vector<int> queue = grid->NextBlockTypes();
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[0], 0);
+    EXPECT_EQ(queue[1], 1);
+    for (int nr = 0; nr < 3; ++nr) {
+        EXPECT_EQ(GameState::LoadNextBlock(nr), queue[nr]) << GameState::NextBlockKey(nr);
+    }
     EXPECT_EQ(GameState::LoadPopulationScore(), 1234 + Score(2));
     EXPECT_EQ(GameState::LoadJokerCards(), 2);
     EXPECT_TRUE(GameState::IsGameSaved());
@@ -46,6 +46,25 @@ TEST_F(GridSaveTest, SaveThenRestoreGivesBackTheBoardWithoutDrawing) {
     ASSERT_TRUE(RunUntilReady());
     EXPECT_EQ(BoardTypes(), expected);
     EXPECT_EQ(grid->NextBlockTypes(), queue);
+}
+
+// Turn after turn, with and without merges: once the board waits for the
+// next click, the store holds the board and the whole queue it shows.
+TEST_F(GridSaveTest, EveryWaitingBoardIsStoredWithItsWholeQueue) {
+    RestoredGrid(EmptyBoard(), {1, 1, 0});
+    for (int turn = 0; turn < 12 && data->isRunning; ++turn) {
+        int tile = (turn * 7) % kBoard;
+        while (BoardTypes()[tile] != kEmpty) {
+            tile = (tile + 1) % kBoard;
+        }
+        PlayTurn(tile / 5, tile % 5);
+        std::vector<int> storedQueue;
+        for (int nr = 0; nr < Grid::QUEUE_LENGTH; ++nr) {
+            storedQueue.push_back(GameState::LoadNextBlock(nr));
+        }
+        EXPECT_EQ(storedQueue, grid->NextBlockTypes()) << "after turn " << turn;
+        EXPECT_EQ(StoredBoard(), BoardTypes()) << "after turn " << turn;
+    }
 }
 
 TEST_F(GridSaveTest, RestorePausesOncePerStoredBuilding) {

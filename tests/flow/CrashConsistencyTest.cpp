@@ -70,12 +70,22 @@ bool BoardSettled(const json& state) {
            state["grid"]["isMergeProcessComplete"].get<bool>();
 }
 
-// A completed turn as the store keeps it: tiles, the queue's first two
-// entries (the third may still be the turn before's) and the counters.
+// The chain has ended and the queue has advanced: what the turn's save holds.
+bool TurnComplete(const json& state) {
+    if (!BoardSettled(state) || state["grid"]["nextBlocks"].size() != SavedGame::kQueue) {
+        return false;
+    }
+    const auto& queue = state["grid"]["nextBlocks"];
+    return std::none_of(queue.begin(), queue.end(), [](const json& type) { return type < 0; });
+}
+
+// A completed turn as the store keeps it: tiles, the whole queue and the
+// counters.
 std::vector<int> TurnKey(const SavedGame& game) {
     std::vector<int> key(game.tiles.begin(), game.tiles.end());
-    key.insert(key.end(), {game.queue[0], game.queue[1], game.population, game.jokerCards,
-                           game.jokerPoints, game.jokerPointLimit});
+    key.insert(key.end(), game.queue.begin(), game.queue.end());
+    key.insert(key.end(),
+               {game.population, game.jokerCards, game.jokerPoints, game.jokerPointLimit});
     return key;
 }
 
@@ -186,16 +196,15 @@ class CrashConsistencyTest : public ::testing::Test {
         return *dump;
     }
 
-    // Every dump of a settled board is a completed turn (or the board as it
-    // was built or restored, which is one too).
+    // Every dump of a settled board with its whole queue is a completed turn
+    // (or the board as it was built or restored, which is one too).
     void Remember(const json& state) {
         if (runSawGameOver) {
             return;
         }
         runSawGameOver = Action(state) == "GameOver";
         SavedGame board;
-        if (BoardSettled(state) && SavedGame::FromDump(state, board) &&
-            state["grid"]["nextBlocks"].size() >= 2) {
+        if (TurnComplete(state) && SavedGame::FromDump(state, board)) {
             turnEnds.insert(TurnKey(board));
         }
     }
@@ -269,19 +278,20 @@ class CrashConsistencyTest : public ::testing::Test {
 
     // Places on a random free tile and follows the turn frame by frame for
     // `frames` more frames, or with `toChainEnd` until its chain of merges
-    // has ended (the save comes a few frames later); the last state seen.
+    // has ended (the save follows once the queue has advanced too); the
+    // last state seen.
     json Place(GameProcess& game, const json& before, int frames, bool toChainEnd = false) {
         if (!ClickFreeTile(game, before)) {
             return before;
         }
         SavedGame board;
-        // The click itself takes frames: a turn without merges may end and
-        // save in them, so the state right after it is looked at too.
+        // The click itself takes frames, so the state right after it is
+        // looked at too.
         json state = Dump(game);
         lastChainMerged = !BoardSettled(state);
         for (int i = 0;; ++i) {
             const bool settled = BoardSettled(state);
-            if (settled && SavedGame::FromDump(state, board) &&
+            if (TurnComplete(state) && SavedGame::FromDump(state, board) &&
                 TurnKey(board) != *killedTurnBefore) {
                 killedTurnAfter = TurnKey(board);
             }
@@ -294,7 +304,7 @@ class CrashConsistencyTest : public ::testing::Test {
     }
 
     // The next turn can be played: the board waits and the turn before has
-    // been saved (its save comes a few frames after the chain).
+    // been saved (its save comes once the chain and the queue are done).
     json PlayTurn(GameProcess& game, const json& before) {
         Place(game, before, 1);
         killedTurnBefore.reset();

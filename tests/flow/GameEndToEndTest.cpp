@@ -180,9 +180,7 @@ TEST_F(GameEndToEndTest, GameLeftWithEscapeContinuesInTheNextRun) {
     auto game = Start(99);
     json state = StartGame(*game, "ContinueButton", false);
     EXPECT_EQ(state["grid"]["tiles"], saved["grid"]["tiles"]);
-    const auto& queue = state["grid"]["nextBlocks"];
-    EXPECT_EQ(queue[0], saved["grid"]["nextBlocks"][0]);
-    EXPECT_EQ(queue[1], saved["grid"]["nextBlocks"][1]);
+    EXPECT_EQ(state["grid"]["nextBlocks"], saved["grid"]["nextBlocks"]);
     for (const char* counter : {"populationScore", "currentJokerCards", "currentJokerPoints",
                                 "jokerPointLimit"}) {
         EXPECT_EQ(state["sharedGameData"][counter], saved["sharedGameData"][counter]) << counter;

@@ -1,7 +1,9 @@
 #include "effects/Firework.h"
 #include "flow/FlowFixture.h"
 #include "platform/scene/Templates.h"
+#include "platform/ui/UIText.h"
 #include "ui/UI.h"
+#include "ui/UIGameOver.h"
 
 namespace pz::test {
 namespace {
@@ -94,6 +96,50 @@ TEST_F(GameFlowTest, GameOverRecordsTheScoreAndLeavingRemovesTheFireworkFirst) {
     EXPECT_EQ(GetGrid(), nullptr);
     EXPECT_FALSE(GameState::IsGameSaved());
 }
+
+// The game-over screen against the record stored before the game ended
+// (-1: none yet, the first game ever).
+struct RecordCase {
+    const char* name;
+    int recordBefore;
+    int score;
+    std::string text;
+    int recordAfter;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GameOverRecordFlow : public FlowFixture, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(GameOverRecordFlow, OnlyABeatenRecordIsANewOne) {
+    const RecordCase& c = GetParam();
+    if (c.recordBefore >= 0) {
+        GameState::SaveHighscoreValue(c.recordBefore);
+    }
+    StartNewGame();
+    data->populationScore = c.score;
+    Raise("OnGameOver");
+    ASSERT_TRUE(RunUntilAction(GameAction::GameOver));
+    const UIGameOver* screen = nullptr;
+    for (const UI::ListedScreen& entry : GetGame().ui.Get()->ActiveUIEntities()) {
+        if (entry.type == typeid(UIGameOver)) {
+            screen = static_cast<const UIGameOver*>(entry.screen.Get());
+        }
+    }
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->recordText.Get()->GetText(), c.text);
+    EXPECT_EQ(GameState::LoadHighscoreValue(), c.recordAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, GameOverRecordFlow,
+    ::testing::Values(RecordCase{"Below", 500, 300, "Your record: 500", 500},
+                      RecordCase{"Equal", 500, 500, "Your record: 500", 500},
+                      RecordCase{"Above", 500, 700, "New record!", 700},
+                      RecordCase{"FirstGameEver", -1, 300, "New record!", 300}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameFlowTest, GameOverDuringTheJokerAnimationStillEnds) {
     StartNewGame();

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ GameProcess::GameProcess(const std::filesystem::path& dataDir,
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
+        // The game starts as from a shell, whatever the test ignores.
+        std::signal(SIGPIPE, SIG_DFL);
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         const int err = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -90,6 +94,35 @@ int GameProcess::Finish() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::optional<int> GameProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    // A descriptor that becomes readable when the process ends: a real wait
+    // with a deadline, no polling.
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (pidFd < 0) {
+        throw std::runtime_error("pidfd_open failed");
+    }
+    pollfd ended{pidFd, POLLIN, 0};
+    const int ready = poll(&ended, 1, static_cast<int>(timeout.count()));
+    close(pidFd);
+    if (ready <= 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void GameProcess::CloseOutput() {
+    if (fromGame_ != nullptr) {
+        fclose(fromGame_);
+        fromGame_ = nullptr;
+    }
 }
 
 void GameProcess::Kill() {

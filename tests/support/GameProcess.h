@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,11 @@ public:
     std::optional<nlohmann::json> ReadDump();
     // Closes the script and waits for the exit code.
     int Finish();
+    // Waits for the game to end on its own, the script left open: its exit
+    // code, or nullopt when it still runs after `timeout`.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // Stops reading what the game prints, as a reader that went away would.
+    void CloseOutput();
     // Kills the game at once, as a crash or a power cut would.
     void Kill();
     // Sends a signal, for test hooks preloaded into the game.

@@ -357,10 +357,8 @@ void SoakChecker::ObserveRestore(const Grid& grid, const SavedGame& live) {
     if (!restoreExpected_ || !grid.IsInitialized()) {
         return;
     }
-    // The third queue key may still hold the turn before's entry (see
-    // ObserveSaves), so the restored queue is compared on its first two.
     ++stats_.restores;
-    if (!live.SameTurn(*restoreExpected_, 2)) {
+    if (!live.SameBoard(*restoreExpected_)) {
         Fail("the continued board " + live.Describe() + " is not the saved " +
              restoreExpected_->Describe());
     }
@@ -421,8 +419,7 @@ void SoakChecker::ObserveJokers(const Grid* grid, const SharedGameData& data) {
 }
 
 // A save is one commit that changes the stored board; it must hold the
-// board as it is. The queue may still be advancing when the turn saves, so
-// the third stored entry can be the turn before's: the first two are compared.
+// board as it is, the whole queue included.
 void SoakChecker::ObserveSaves(KeyValueStore& store, const Grid* grid, const SharedGameData& data) {
     const int commits = store.CommitCount();
     if (commits == lastCommits_) {
@@ -446,8 +443,7 @@ void SoakChecker::ObserveSaves(KeyValueStore& store, const Grid* grid, const Sha
         return;
     }
     const SavedGame live = SavedGame::FromBoard(*grid, data);
-    const int queued = static_cast<int>(std::min<std::size_t>(grid->NextBlockTypes().size(), 2));
-    if (!stored.SameTurn(live, queued)) {
+    if (!stored.SameBoard(live)) {
         Fail("the save " + stored.Describe() + " is not the board " + live.Describe());
     }
     if (data.isRunning != stored.isGameSaved) {
@@ -482,7 +478,7 @@ void SoakChecker::ObserveGameOver(const Grid* grid, const SharedGameData& data) 
     if (stored.isGameSaved) {
         Fail("the finished game is still offered to continue");
     }
-    if (!stored.SameTurn(live, 0)) {
+    if (!stored.SameBoard(live)) {
         Fail("the finished board " + live.Describe() + " is not the saved " + stored.Describe());
     }
     if (gameActive_) {

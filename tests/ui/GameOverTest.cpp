@@ -115,14 +115,18 @@ TEST_F(GameOverTest, ThePulseGrowsToOnePointFourAndAlmostBack) {
     EXPECT_LT(frames.back().scale, 1.05f);
 }
 
+// `stored` is the record as the game-over update left it; `newRecord` is
+// what the game decided before that update.
 struct RecordCase {
     int score;
     int stored;
+    bool newRecord;
     std::string text;
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) {
-    *os << "score " << c.score << ", stored " << c.stored << " -> \"" << c.text << '"';
+    *os << "score " << c.score << ", stored " << c.stored << (c.newRecord ? ", new" : "")
+        << " -> \"" << c.text << '"';
 }
 
 class GameOverRecord : public GameOverTest, public ::testing::WithParamInterface<RecordCase> {};
@@ -133,6 +137,7 @@ TEST_P(GameOverRecord, TheScreenSaysHowTheGameStandsToTheRecord) {
         GameState::SaveHighscoreValue(c.stored);
     }
     f.data->populationScore = c.score;
+    f.data->isNewRecord = c.newRecord;
     UIGameOver* screen = f.ShowNow<UIGameOver>();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->recordText->GetText(), c.text);
@@ -140,10 +145,13 @@ TEST_P(GameOverRecord, TheScreenSaysHowTheGameStandsToTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, GameOverRecord,
-    ::testing::Values(RecordCase{500, 500, "New record!"}, RecordCase{300, 900, "Your record: 900"},
-                      RecordCase{0, 0, ""}, RecordCase{0, 40, "Your record: 40"}),
+    ::testing::Values(RecordCase{500, 500, true, "New record!"},
+                      RecordCase{500, 500, false, "Your record: 500"},
+                      RecordCase{300, 900, false, "Your record: 900"}, RecordCase{0, 0, false, ""},
+                      RecordCase{0, 40, false, "Your record: 40"}),
     [](const auto& info) {
-        return "Score" + NumberName(info.param.score) + "Stored" + NumberName(info.param.stored);
+        return "Score" + NumberName(info.param.score) + "Stored" + NumberName(info.param.stored) +
+               (info.param.newRecord ? "New" : "");
     });
 
 TEST_F(GameOverTest, ContinueLeavesForTheMainMenu) {

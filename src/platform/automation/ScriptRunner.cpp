@@ -181,6 +181,11 @@ void ScriptRunner::RunFrames(int count) {
 void ScriptRunner::Print(const nlohmann::json& line) {
     *out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out_->flush();
+    // Nobody reads the dumps any more: the script ends here rather than run
+    // on, or wait for lines, with no one to answer.
+    if (out_->fail()) {
+        ended_ = true;
+    }
 }
 
 }  // namespace pz

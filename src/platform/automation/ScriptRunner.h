@@ -32,8 +32,9 @@ public:
     void Define(const std::string& name, std::vector<ScriptArg> args, Handler handler);
     void SetDump(std::function<nlohmann::json()> dump) { dump_ = std::move(dump); }
 
-    // Call before each frame; false once the script has ended, quit, or
-    // failed (see Error()). A read error on the script is a failure.
+    // Call before each frame; false once the script has ended, quit, lost
+    // its output, or failed (see Error()). A read error on the script is a
+    // failure.
     bool BeforeFrame();
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }

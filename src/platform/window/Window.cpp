@@ -1,9 +1,14 @@
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 namespace pz {
 
@@ -28,6 +33,19 @@ void SetContextAttributes(bool multisample) {
 
 [[noreturn]] void ThrowSdlError(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+// The display connection is gone (the window killed through the X server, or
+// the server itself gone): no further X call can work, and returning from
+// here would let Xlib print its own report and exit. Turns are saved as they
+// complete, so ending at once keeps the save as it is.
+int OnDisplayLost(Display* /*display*/) {
+    static constexpr char kMessage[] =
+        "plazora: the connection to the display was lost; the game ends (every completed turn "
+        "is saved)\n";
+    std::fflush(stdout);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
 }
 
 }  // namespace
@@ -97,6 +115,9 @@ Window::Window(const WindowOptions& options) {
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     msaaSamples_ = buffers > 0 ? samples : 0;
 
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        XSetIOErrorHandler(OnDisplayLost);
+    }
     SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
     SetVsync(options.vsync);
 
@@ -168,6 +189,9 @@ const WindowInput& Window::PollEvents() {
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0) {
                     AddKeyDown(input_, event.key.keysym.sym, event.key.keysym.scancode);
+                    if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+                        input_.quitRequested = true;
+                    }
                     if (event.key.keysym.sym == SDLK_F11) {
                         ToggleFullscreen();
                     }

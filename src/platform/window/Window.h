@@ -66,7 +66,8 @@ public:
     // unknown (a key without a name on this layout, or a place SDL cannot name).
     static void AddKeyDown(WindowInput& input, std::int32_t keycode, int scancode);
 
-    // Drains the event queue. F11 toggles fullscreen here and is still reported.
+    // Drains the event queue. F11 toggles fullscreen here and is still
+    // reported; Ctrl+Q asks to quit, as closing the window does.
     const WindowInput& PollEvents();
     const WindowInput& Input() const { return input_; }
 
