@@ -18,6 +18,8 @@
 
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
+#include "platform/render/gl/GlObjects.h"
+#include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlShaderSources.h"
 #include "platform/render/gl/InterfaceLayerKey.h"
 #include "platform/render/gl/ScreenCover.h"
@@ -33,163 +35,6 @@ constexpr int kShadowMapSize = 1024;
 constexpr int kSceneDepthUnit = 2;
 // The unit the kept interface is read from when it is put back.
 constexpr int kInterfaceUnit = 3;
-
-// ---------------------------------------------------------------- GL names
-
-enum class GlKind : std::uint8_t {
-    Buffer,
-    VertexArray,
-    Texture,
-    Framebuffer,
-    Renderbuffer,
-    Shader,
-    Program
-};
-
-// Owns one GL object name and deletes it with the matching call.
-class GlName {
-  public:
-    GlName() = default;
-    GlName(GlKind kind, GLuint id) : kind_(kind), id_(id) {}
-    ~GlName() { Release(); }
-    GlName(GlName&& other) noexcept : kind_(other.kind_), id_(std::exchange(other.id_, 0)) {}
-    GlName& operator=(GlName&& other) noexcept {
-        if (this != &other) {
-            Release();
-            kind_ = other.kind_;
-            id_ = std::exchange(other.id_, 0);
-        }
-        return *this;
-    }
-    GlName(const GlName&) = delete;
-    GlName& operator=(const GlName&) = delete;
-
-    GLuint Id() const { return id_; }
-
-    static GlName Make(GlKind kind) {
-        GLuint id = 0;
-        switch (kind) {
-            case GlKind::Buffer:
-                glGenBuffers(1, &id);
-                break;
-            case GlKind::VertexArray:
-                glGenVertexArrays(1, &id);
-                break;
-            case GlKind::Texture:
-                glGenTextures(1, &id);
-                break;
-            case GlKind::Framebuffer:
-                glGenFramebuffers(1, &id);
-                break;
-            case GlKind::Renderbuffer:
-                glGenRenderbuffers(1, &id);
-                break;
-            case GlKind::Shader:
-            case GlKind::Program:
-                throw std::logic_error("shaders and programs are created with their type");
-        }
-        return GlName(kind, id);
-    }
-
-  private:
-    void Release() {
-        if (id_ == 0) {
-            return;
-        }
-        switch (kind_) {
-            case GlKind::Buffer:
-                glDeleteBuffers(1, &id_);
-                break;
-            case GlKind::VertexArray:
-                glDeleteVertexArrays(1, &id_);
-                break;
-            case GlKind::Texture:
-                glDeleteTextures(1, &id_);
-                break;
-            case GlKind::Framebuffer:
-                glDeleteFramebuffers(1, &id_);
-                break;
-            case GlKind::Renderbuffer:
-                glDeleteRenderbuffers(1, &id_);
-                break;
-            case GlKind::Shader:
-                glDeleteShader(id_);
-                break;
-            case GlKind::Program:
-                glDeleteProgram(id_);
-                break;
-        }
-        id_ = 0;
-    }
-
-    GlKind kind_ = GlKind::Buffer;
-    GLuint id_ = 0;
-};
-
-GlName CompileShader(GLenum type, const char* source, std::string_view name) {
-    GlName shader(GlKind::Shader, glCreateShader(type));
-    glShaderSource(shader.Id(), 1, &source, nullptr);
-    glCompileShader(shader.Id());
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader.Id(), GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 4096> log{};
-        glGetShaderInfoLog(shader.Id(), static_cast<GLsizei>(log.size()), nullptr, log.data());
-        throw std::runtime_error("The " + std::string(name) +
-                                 " shader does not compile: " + log.data());
-    }
-    return shader;
-}
-
-// A linked program with its uniform locations looked up once.
-class Program {
-  public:
-    Program(const char* vertex, const char* fragment, std::string_view name) {
-        const GlName vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
-        const GlName fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
-        program_ = GlName(GlKind::Program, glCreateProgram());
-        glAttachShader(program_.Id(), vs.Id());
-        glAttachShader(program_.Id(), fs.Id());
-        glLinkProgram(program_.Id());
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program_.Id(), GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            std::array<char, 4096> log{};
-            glGetProgramInfoLog(program_.Id(), static_cast<GLsizei>(log.size()), nullptr,
-                                log.data());
-            throw std::runtime_error("The " + std::string(name) +
-                                     " shaders do not link: " + log.data());
-        }
-        glDetachShader(program_.Id(), vs.Id());
-        glDetachShader(program_.Id(), fs.Id());
-    }
-
-    void Use() const { glUseProgram(program_.Id()); }
-
-    GLint Location(const char* uniform) {
-        auto it = locations_.find(uniform);
-        if (it == locations_.end()) {
-            it = locations_.emplace(uniform, glGetUniformLocation(program_.Id(), uniform)).first;
-        }
-        return it->second;
-    }
-
-    void Set(const char* uniform, int value) { glUniform1i(Location(uniform), value); }
-    void Set(const char* uniform, float value) { glUniform1f(Location(uniform), value); }
-    void Set(const char* uniform, const glm::vec2& v) { glUniform2fv(Location(uniform), 1, &v.x); }
-    void Set(const char* uniform, const glm::vec3& v) { glUniform3fv(Location(uniform), 1, &v.x); }
-    void Set(const char* uniform, const glm::vec4& v) { glUniform4fv(Location(uniform), 1, &v.x); }
-    void Set(const char* uniform, const glm::mat3& m) {
-        glUniformMatrix3fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(m));
-    }
-    void Set(const char* uniform, const glm::mat4& m) {
-        glUniformMatrix4fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(m));
-    }
-
-  private:
-    GlName program_;
-    std::unordered_map<std::string, GLint> locations_;
-};
 
 // ---------------------------------------------------------------- geometry
 
@@ -216,9 +61,9 @@ struct Bounds {
 
 struct MeshUpload {
     std::weak_ptr<const MeshData> owner;
-    GlName vao;
-    GlName vertices;
-    GlName indices;
+    GlVertexArray vao;
+    GlBuffer vertices;
+    GlBuffer indices;
     GLsizei count = 0;
     bool indexed = false;
     Bounds bounds;
@@ -226,7 +71,7 @@ struct MeshUpload {
 
 struct ImageUpload {
     std::weak_ptr<const Image> owner;
-    GlName texture;
+    GlTexture texture;
 };
 
 struct TextVertex {
@@ -301,9 +146,9 @@ struct GlRenderer::Impl {
         CreateTextBuffers();
         CreateCoverBuffers();
         CreateShadowMap();
-        emptyVao = GlName::Make(GlKind::VertexArray);
+        emptyVao = GlVertexArray::Make();
         // Unset samplers read unit 0; keep a plain white texel there.
-        whiteTexture = GlName::Make(GlKind::Texture);
+        whiteTexture = GlTexture::Make();
         glBindTexture(GL_TEXTURE_2D, whiteTexture.Id());
         const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
@@ -325,30 +170,30 @@ struct GlRenderer::Impl {
 
     Font& font;
     Console& console;
-    Program meshProgram;
-    Program depthProgram;
-    Program spriteProgram;
-    Program particleProgram;
-    Program vignetteProgram;
-    Program textProgram;
-    Program layerProgram;
+    GlProgram meshProgram;
+    GlProgram depthProgram;
+    GlProgram spriteProgram;
+    GlProgram particleProgram;
+    GlProgram vignetteProgram;
+    GlProgram textProgram;
+    GlProgram layerProgram;
 
-    GlName quadVao;
-    GlName quadBuffer;
-    GlName particleVao;
-    GlName particleInstances;
-    GlName textVao;
-    GlName textBuffer;
-    GlName emptyVao;
-    GlName whiteTexture;
-    GlName shadowTexture;
-    GlName shadowFramebuffer;
-    GlName atlasTexture;
+    GlVertexArray quadVao;
+    GlBuffer quadBuffer;
+    GlVertexArray particleVao;
+    GlBuffer particleInstances;
+    GlVertexArray textVao;
+    GlBuffer textBuffer;
+    GlVertexArray emptyVao;
+    GlTexture whiteTexture;
+    GlTexture shadowTexture;
+    GlFramebuffer shadowFramebuffer;
+    GlTexture atlasTexture;
     std::uint64_t atlasGeneration = 0;
     int offscreenSamples = 0;
-    GlName offscreenFramebuffer;
-    GlName offscreenColor;
-    GlName offscreenDepth;
+    GlFramebuffer offscreenFramebuffer;
+    GlRenderbuffer offscreenColor;
+    GlRenderbuffer offscreenDepth;
     glm::ivec2 offscreenSize{0};
 
     // The world of the last frames with its vignette (everything but the
@@ -363,9 +208,9 @@ struct GlRenderer::Impl {
     bool worldKept = false;
     bool keepingFailed = false;  // the display's buffers take no copy of ours
     bool reusedWorld = false;
-    GlName worldFramebuffer;
-    GlName worldColor;
-    GlName worldDepth;  // a texture on kSceneDepthUnit
+    GlFramebuffer worldFramebuffer;
+    GlRenderbuffer worldColor;
+    GlTexture worldDepth;  // a texture on kSceneDepthUnit
     glm::ivec2 worldSize{0};
 
     // The interface of the last frames, kept as the world is: drawn into a
@@ -375,12 +220,12 @@ struct GlRenderer::Impl {
     bool interfaceKept = false;
     bool interfaceKeepingFailed = false;
     bool reusedInterface = false;
-    GlName interfaceFramebuffer;
-    GlName interfaceColor;  // a texture on kInterfaceUnit, premultiplied
+    GlFramebuffer interfaceFramebuffer;
+    GlTexture interfaceColor;  // a texture on kInterfaceUnit, premultiplied
     glm::ivec2 interfaceSize{0};
     std::vector<PixelRect> drawnBounds;  // of each item drawn in the interface pass
-    GlName coverVao;
-    GlName coverBuffer;
+    GlVertexArray coverVao;
+    GlBuffer coverBuffer;
     GLsizei coverVertices = 0;
 
     std::unordered_map<const MeshData*, MeshUpload> meshes;
@@ -395,8 +240,8 @@ struct GlRenderer::Impl {
 
     void CreateQuad() {
         const std::array<float, 8> corners{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-        quadVao = GlName::Make(GlKind::VertexArray);
-        quadBuffer = GlName::Make(GlKind::Buffer);
+        quadVao = GlVertexArray::Make();
+        quadBuffer = GlBuffer::Make();
         glBindVertexArray(quadVao.Id());
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffer.Id());
         glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
@@ -406,8 +251,8 @@ struct GlRenderer::Impl {
     }
 
     void CreateParticleBuffers() {
-        particleVao = GlName::Make(GlKind::VertexArray);
-        particleInstances = GlName::Make(GlKind::Buffer);
+        particleVao = GlVertexArray::Make();
+        particleInstances = GlBuffer::Make();
         glBindVertexArray(particleVao.Id());
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffer.Id());
         glEnableVertexAttribArray(0);
@@ -424,8 +269,8 @@ struct GlRenderer::Impl {
     }
 
     void CreateTextBuffers() {
-        textVao = GlName::Make(GlKind::VertexArray);
-        textBuffer = GlName::Make(GlKind::Buffer);
+        textVao = GlVertexArray::Make();
+        textBuffer = GlBuffer::Make();
         glBindVertexArray(textVao.Id());
         glBindBuffer(GL_ARRAY_BUFFER, textBuffer.Id());
         glEnableVertexAttribArray(0);
@@ -437,8 +282,8 @@ struct GlRenderer::Impl {
     }
 
     void CreateCoverBuffers() {
-        coverVao = GlName::Make(GlKind::VertexArray);
-        coverBuffer = GlName::Make(GlKind::Buffer);
+        coverVao = GlVertexArray::Make();
+        coverBuffer = GlBuffer::Make();
         glBindVertexArray(coverVao.Id());
         glBindBuffer(GL_ARRAY_BUFFER, coverBuffer.Id());
         glEnableVertexAttribArray(0);
@@ -447,7 +292,7 @@ struct GlRenderer::Impl {
     }
 
     void CreateShadowMap() {
-        shadowTexture = GlName::Make(GlKind::Texture);
+        shadowTexture = GlTexture::Make();
         glBindTexture(GL_TEXTURE_2D, shadowTexture.Id());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -460,7 +305,7 @@ struct GlRenderer::Impl {
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        shadowFramebuffer = GlName::Make(GlKind::Framebuffer);
+        shadowFramebuffer = GlFramebuffer::Make();
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.Id());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
                                shadowTexture.Id(), 0);
@@ -468,7 +313,7 @@ struct GlRenderer::Impl {
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             console.Warning("The shadow map framebuffer is incomplete; drawing without shadows");
-            shadowFramebuffer = GlName();
+            shadowFramebuffer = GlFramebuffer();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -482,16 +327,16 @@ struct GlRenderer::Impl {
             return offscreenFramebuffer.Id();
         }
         ForgetWorldLayer();
-        offscreenColor = GlName::Make(GlKind::Renderbuffer);
+        offscreenColor = GlRenderbuffer::Make();
         glBindRenderbuffer(GL_RENDERBUFFER, offscreenColor.Id());
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_RGBA8, width,
                                          height);
-        offscreenDepth = GlName::Make(GlKind::Renderbuffer);
+        offscreenDepth = GlRenderbuffer::Make();
         glBindRenderbuffer(GL_RENDERBUFFER, offscreenDepth.Id());
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, offscreenSamples, GL_DEPTH24_STENCIL8,
                                          width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        offscreenFramebuffer = GlName::Make(GlKind::Framebuffer);
+        offscreenFramebuffer = GlFramebuffer::Make();
         glBindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer.Id());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   offscreenColor.Id());
@@ -500,9 +345,9 @@ struct GlRenderer::Impl {
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             console.Warning("The multisampled framebuffer is incomplete; drawing without MSAA");
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            offscreenFramebuffer = GlName();
-            offscreenColor = GlName();
-            offscreenDepth = GlName();
+            offscreenFramebuffer = GlFramebuffer();
+            offscreenColor = GlRenderbuffer();
+            offscreenDepth = GlRenderbuffer();
             offscreenSamples = 0;
             return 0;
         }
@@ -513,20 +358,20 @@ struct GlRenderer::Impl {
     void ForgetWorldLayer() {
         worldKey.Forget();
         worldKept = false;
-        worldFramebuffer = GlName();
-        worldColor = GlName();
-        worldDepth = GlName();
+        worldFramebuffer = GlFramebuffer();
+        worldColor = GlRenderbuffer();
+        worldDepth = GlTexture();
         worldSize = glm::ivec2(0);
     }
 
     // A single-sampled framebuffer of the window's size for the kept world.
     bool MakeWorldFramebuffer(glm::ivec2 size) {
-        worldColor = GlName::Make(GlKind::Renderbuffer);
+        worldColor = GlRenderbuffer::Make();
         glBindRenderbuffer(GL_RENDERBUFFER, worldColor.Id());
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         // The same format as the multisampled depth, which a copy demands.
-        worldDepth = GlName::Make(GlKind::Texture);
+        worldDepth = GlTexture::Make();
         glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
         glBindTexture(GL_TEXTURE_2D, worldDepth.Id());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
@@ -534,7 +379,7 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glActiveTexture(GL_TEXTURE0);
-        worldFramebuffer = GlName::Make(GlKind::Framebuffer);
+        worldFramebuffer = GlFramebuffer::Make();
         glBindFramebuffer(GL_FRAMEBUFFER, worldFramebuffer.Id());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   worldColor.Id());
@@ -628,8 +473,8 @@ struct GlRenderer::Impl {
         }
         MeshUpload upload;
         upload.owner = mesh;
-        upload.vao = GlName::Make(GlKind::VertexArray);
-        upload.vertices = GlName::Make(GlKind::Buffer);
+        upload.vao = GlVertexArray::Make();
+        upload.vertices = GlBuffer::Make();
         glBindVertexArray(upload.vao.Id());
         glBindBuffer(GL_ARRAY_BUFFER, upload.vertices.Id());
         glBufferData(GL_ARRAY_BUFFER,
@@ -660,7 +505,7 @@ struct GlRenderer::Impl {
                 console.Warning("A mesh has indices past its " + std::to_string(vertexCount) +
                                 " vertices or an incomplete triangle; those triangles are skipped");
             }
-            upload.indices = GlName::Make(GlKind::Buffer);
+            upload.indices = GlBuffer::Make();
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.indices.Id());
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
@@ -703,7 +548,7 @@ struct GlRenderer::Impl {
         }
         ImageUpload upload;
         upload.owner = image;
-        upload.texture = GlName::Make(GlKind::Texture);
+        upload.texture = GlTexture::Make();
         glBindTexture(GL_TEXTURE_2D, upload.texture.Id());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
@@ -728,7 +573,7 @@ struct GlRenderer::Impl {
         const glm::ivec2 size = font.AtlasSize();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (atlasGeneration != font.AtlasGeneration() || atlasTexture.Id() == 0) {
-            atlasTexture = GlName::Make(GlKind::Texture);
+            atlasTexture = GlTexture::Make();
             glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size.x, size.y, 0, GL_RED, GL_UNSIGNED_BYTE,
                          font.AtlasPixels().data());
@@ -851,7 +696,7 @@ struct GlRenderer::Impl {
         }
     }
 
-    void SetFog(Program& program, const RenderFrame& frame) {
+    void SetFog(const GlProgram& program, const RenderFrame& frame) {
         program.Set("uFog", frame.fogEnabled ? 1 : 0);
         program.Set("uCamera", frame.cameraPosition);
         program.Set("uFogColor", frame.fogColor);
@@ -1270,7 +1115,7 @@ struct GlRenderer::Impl {
         if (interfaceFramebuffer.Id() != 0 && interfaceSize == size) {
             return true;
         }
-        interfaceColor = GlName::Make(GlKind::Texture);
+        interfaceColor = GlTexture::Make();
         glActiveTexture(GL_TEXTURE0 + kInterfaceUnit);
         glBindTexture(GL_TEXTURE_2D, interfaceColor.Id());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -1278,7 +1123,7 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glActiveTexture(GL_TEXTURE0);
-        interfaceFramebuffer = GlName::Make(GlKind::Framebuffer);
+        interfaceFramebuffer = GlFramebuffer::Make();
         glBindFramebuffer(GL_FRAMEBUFFER, interfaceFramebuffer.Id());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                interfaceColor.Id(), 0);
@@ -1286,8 +1131,8 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete) {
             interfaceKeepingFailed = true;
-            interfaceFramebuffer = GlName();
-            interfaceColor = GlName();
+            interfaceFramebuffer = GlFramebuffer();
+            interfaceColor = GlTexture();
             console.Warning("The interface's framebuffer is incomplete; drawing it every frame");
             return false;
         }
