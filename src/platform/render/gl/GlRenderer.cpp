@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "platform/render/gl/GlShaderSources.h"
 #include "platform/render/gl/InterfaceLayerKey.h"
 #include "platform/render/gl/ScreenCover.h"
+#include "platform/render/gl/ViewMath.h"
 #include "platform/render/gl/WorldLayerKey.h"
 
 namespace pz {
@@ -37,27 +39,6 @@ constexpr int kSceneDepthUnit = 2;
 constexpr int kInterfaceUnit = 3;
 
 // ---------------------------------------------------------------- geometry
-
-struct Bounds {
-    glm::vec3 min{std::numeric_limits<float>::max()};
-    glm::vec3 max{std::numeric_limits<float>::lowest()};
-
-    bool Empty() const { return min.x > max.x; }
-    glm::vec3 Centre() const { return 0.5f * (min + max); }
-    void Add(const glm::vec3& p) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-    }
-    std::array<glm::vec3, 8> Corners() const {
-        std::array<glm::vec3, 8> corners;
-        for (int i = 0; i < 8; ++i) {
-            corners[static_cast<std::size_t>(i)] = {(i & 1) != 0 ? max.x : min.x,
-                                                    (i & 2) != 0 ? max.y : min.y,
-                                                    (i & 4) != 0 ? max.z : min.z};
-        }
-        return corners;
-    }
-};
 
 struct MeshUpload {
     std::weak_ptr<const MeshData> owner;
@@ -237,6 +218,7 @@ struct GlRenderer::Impl {
     std::vector<TextVertex> textVertices;
     std::vector<Font::Quad> glyphQuads;
     std::vector<ParticleInstance> particleData;
+    std::vector<PlacedBounds> placed;
 
     void CreateQuad() {
         const std::array<float, 8> corners{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -604,64 +586,19 @@ struct GlRenderer::Impl {
         float depth;     // of the bounds' centre along the view direction
     };
 
-    // False when the mesh's bounds lie wholly outside one side of the view.
-    static bool InView(const glm::mat4& viewProjection, const glm::mat4& model,
-                       const Bounds& bounds) {
-        const glm::mat4 toClip = viewProjection * model;
-        std::array<int, 6> outside{};
-        for (const glm::vec3& corner : bounds.Corners()) {
-            const glm::vec4 p = toClip * glm::vec4(corner, 1.0f);
-            outside[0] += p.x < -p.w;
-            outside[1] += p.x > p.w;
-            outside[2] += p.y < -p.w;
-            outside[3] += p.y > p.w;
-            outside[4] += p.z < -p.w;
-            outside[5] += p.z > p.w;
-        }
-        return std::none_of(outside.begin(), outside.end(), [](int n) { return n == 8; });
-    }
-
-    // Fits an orthographic light frustum around the casters; its depth range
-    // also spans every receiver, or the ground beyond the casters would fall
-    // past the far plane and never darken.
+    // Fits the light around what the frame places: casters and receivers.
     bool LightViewProjection(const RenderFrame& frame, const std::vector<MeshItem>& items,
-                             glm::mat4& lightViewProjection, float& texelWorld) const {
-        glm::vec3 direction = frame.lightDirection;
-        if (glm::dot(direction, direction) < 1e-8f) {
-            return false;
-        }
-        direction = glm::normalize(direction);
-        const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
-                                                           : glm::vec3(0.0f, 1.0f, 0.0f);
-        // Anchored at the origin, not at the scene, so moving objects do not
-        // make every shadow crawl.
-        const glm::mat4 lightView = glm::lookAt(-direction, glm::vec3(0.0f), up);
-        Bounds casters;
-        Bounds all;
+                             glm::mat4& lightViewProjection, float& texelWorld) {
+        placed.clear();
         for (const MeshItem& item : items) {
-            const bool casts = item.draw->castsShadow && item.draw->tint.a >= 0.5f;
-            for (const glm::vec3& corner : item.upload->bounds.Corners()) {
-                const glm::vec3 p =
-                    glm::vec3(lightView * item.draw->model * glm::vec4(corner, 1.0f));
-                all.Add(p);
-                if (casts) {
-                    casters.Add(p);
-                }
-            }
+            placed.push_back({item.draw->model, item.upload->bounds, CastsShadow(*item.draw)});
         }
-        if (casters.Empty()) {
+        const std::optional<LightFit> fit = FitLight(frame.lightDirection, placed, kShadowMapSize);
+        if (!fit) {
             return false;
         }
-        // Whole half-metre steps: a falling object grows the box in jumps
-        // rather than resampling the shadows every frame.
-        constexpr float kStep = 0.5f;
-        const glm::vec2 low = glm::floor(glm::vec2(casters.min) / kStep - 1.0f) * kStep;
-        const glm::vec2 high = glm::ceil(glm::vec2(casters.max) / kStep + 1.0f) * kStep;
-        const float nearPlane = -casters.max.z - 1.0f;
-        const float farPlane = -std::min(all.min.z, casters.min.z) + 1.0f;
-        lightViewProjection =
-            glm::ortho(low.x, high.x, low.y, high.y, nearPlane, farPlane) * lightView;
-        texelWorld = std::max(high.x - low.x, high.y - low.y) / static_cast<float>(kShadowMapSize);
+        lightViewProjection = fit->viewProjection;
+        texelWorld = fit->texelWorld;
         return true;
     }
 
@@ -677,7 +614,7 @@ struct GlRenderer::Impl {
         glPolygonOffset(1.5f, 2.0f);
         depthProgram.Use();
         for (const MeshItem& item : items) {
-            if (!item.draw->castsShadow || item.draw->tint.a < 0.5f) {
+            if (!CastsShadow(*item.draw)) {
                 continue;
             }
             depthProgram.Set("uLightModel", lightViewProjection * item.draw->model);
