@@ -56,11 +56,8 @@ class GlObject {
     GlObject(const GlObject&) = delete;
     GlObject& operator=(const GlObject&) = delete;
 
-    static GlObject Make()
-        requires requires { Kind::Make(); }
-    {
-        return GlObject(Kind::Make());
-    }
+    static GlObject Make() requires requires { Kind::Make(); }
+    { return GlObject(Kind::Make()); }
 
     GLuint Id() const { return id_; }
 

@@ -39,8 +39,7 @@ GlProgram::GlProgram(const char* vertex, const char* fragment, std::string_view 
     glGetProgramiv(program_.Id(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         std::array<char, 4096> log{};
-        glGetProgramInfoLog(program_.Id(), static_cast<GLsizei>(log.size()), nullptr,
-                            log.data());
+        glGetProgramInfoLog(program_.Id(), static_cast<GLsizei>(log.size()), nullptr, log.data());
         throw std::runtime_error("The " + std::string(name) +
                                  " shaders do not link: " + log.data());
     }

@@ -44,8 +44,8 @@ std::optional<LightFit> FitLight(const glm::vec3& lightDirection,
         return std::nullopt;
     }
     direction = glm::normalize(direction);
-    const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
-                                                       : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 up =
+        std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
     // Anchored at the origin, not at the scene, so moving objects do not
     // make every shadow crawl.
     const glm::mat4 lightView = glm::lookAt(-direction, glm::vec3(0.0f), up);

@@ -37,8 +37,8 @@ TEST(Bounds, StartsEmptyAndGrowsToHoldWhatIsAdded) {
     EXPECT_EQ(box.Centre(), glm::vec3(0, 3, 1.5f));
     const auto corners = box.Corners();
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        EXPECT_EQ(corners[i], glm::vec3((i & 1) != 0 ? 1 : -1, (i & 2) != 0 ? 4 : 2,
-                                        (i & 4) != 0 ? 3 : 0))
+        EXPECT_EQ(corners[i],
+                  glm::vec3((i & 1) != 0 ? 1 : -1, (i & 2) != 0 ? 4 : 2, (i & 4) != 0 ? 3 : 0))
             << "corner " << i;
     }
 }
@@ -64,20 +64,17 @@ TEST_P(InViewCase, KeepsWhatTheCameraMaySee) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, InViewCase,
-    ::testing::Values(ViewCase{"Ahead", At({0, 0, -5}), true},
-                      ViewCase{"AcrossTheLeftEdge", At({-5, 0, -5}), true},
-                      ViewCase{"AcrossTheNearPlane", At({0, 0, -0.2f}), true},
-                      ViewCase{"AroundTheCamera", glm::scale(glm::mat4(1.0f), glm::vec3(10)),
-                               true},
-                      // The model, not the bounds alone, places the box.
-                      ViewCase{"ScaledIntoView",
-                               glm::scale(At({-8, 0, -5}), glm::vec3(6.0f, 1.0f, 1.0f)), true},
-                      ViewCase{"Left", At({-7, 0, -5}), false},
-                      ViewCase{"Right", At({7, 0, -5}), false},
-                      ViewCase{"Above", At({0, 7, -5}), false},
-                      ViewCase{"Below", At({0, -7, -5}), false},
-                      ViewCase{"Behind", At({0, 0, 5}), false},
-                      ViewCase{"BeyondTheFarPlane", At({0, 0, -102}), false}),
+    ::testing::Values(
+        ViewCase{"Ahead", At({0, 0, -5}), true},
+        ViewCase{"AcrossTheLeftEdge", At({-5, 0, -5}), true},
+        ViewCase{"AcrossTheNearPlane", At({0, 0, -0.2f}), true},
+        ViewCase{"AroundTheCamera", glm::scale(glm::mat4(1.0f), glm::vec3(10)), true},
+        // The model, not the bounds alone, places the box.
+        ViewCase{"ScaledIntoView", glm::scale(At({-8, 0, -5}), glm::vec3(6.0f, 1.0f, 1.0f)), true},
+        ViewCase{"Left", At({-7, 0, -5}), false}, ViewCase{"Right", At({7, 0, -5}), false},
+        ViewCase{"Above", At({0, 7, -5}), false}, ViewCase{"Below", At({0, -7, -5}), false},
+        ViewCase{"Behind", At({0, 0, 5}), false},
+        ViewCase{"BeyondTheFarPlane", At({0, 0, -102}), false}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 TEST(CastsShadow, OnlyMeshesThatAskAndAreMostlyOpaque) {
@@ -142,19 +139,21 @@ TEST_P(FitLightCase, HoldsTheCastersAndReachesEveryReceiver) {
     // The light looks the way it travels: of two points along its way, the
     // one it reaches first is the nearer.
     const glm::vec3 centre(2, 3, 1);
-    const glm::vec3 first = LightClip(*fit, At(centre - 0.5f * glm::normalize(GetParam().direction)), {});
+    const glm::vec3 first =
+        LightClip(*fit, At(centre - 0.5f * glm::normalize(GetParam().direction)), {});
     const glm::vec3 second = LightClip(*fit, At(centre), {});
     EXPECT_LT(first.z, second.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, FitLightCase,
-    ::testing::Values(LightCase{"Afternoon", {-0.4f, -1.0f, -0.3f}},
-                      LightCase{"StraightDown", {0.0f, -1.0f, 0.0f}},
-                      LightCase{"NearlyStraightDown", {0.05f, -1.0f, 0.0f}},
-                      LightCase{"Low", {1.0f, -0.2f, 0.5f}},
-                      LightCase{"FromBelow", {0.0f, 1.0f, 0.0f}}),
-    [](const ::testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Directions, FitLightCase,
+                         ::testing::Values(LightCase{"Afternoon", {-0.4f, -1.0f, -0.3f}},
+                                           LightCase{"StraightDown", {0.0f, -1.0f, 0.0f}},
+                                           LightCase{"NearlyStraightDown", {0.05f, -1.0f, 0.0f}},
+                                           LightCase{"Low", {1.0f, -0.2f, 0.5f}},
+                                           LightCase{"FromBelow", {0.0f, 1.0f, 0.0f}}),
+                         [](const ::testing::TestParamInfo<LightCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FitLight, NeedsADirectionAndACaster) {
     EXPECT_FALSE(FitLight(glm::vec3(0.0f), Street(), kMapTexels).has_value());
