@@ -56,8 +56,8 @@ class GlObject {
     GlObject(const GlObject&) = delete;
     GlObject& operator=(const GlObject&) = delete;
 
-    static GlObject Make() requires requires { Kind::Make(); }
-    { return GlObject(Kind::Make()); }
+    // A new object; only kinds with a maker have it (it is made on use).
+    static GlObject Make() { return GlObject(Kind::Make()); }
 
     GLuint Id() const { return id_; }
 
