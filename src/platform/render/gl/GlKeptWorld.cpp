@@ -1,0 +1,96 @@
+#include "platform/render/gl/GlKeptWorld.h"
+
+#include "platform/base/Console.h"
+#include "platform/render/gl/GlState.h"
+
+namespace pz {
+
+GlKeptWorld::GlKeptWorld(Console& console) : console_(console) {}
+
+bool GlKeptWorld::CanReuse(const RenderFrame& frame, glm::ivec2 size) const {
+    return kept_ && !failed_ && size_ == size && key_.Matches(frame);
+}
+
+bool GlKeptWorld::PutBack(glm::ivec2 size) {
+    if (CopyPicture(framebuffer_.Id(), 0, size, GL_COLOR_BUFFER_BIT)) {
+        return true;
+    }
+    failed_ = true;
+    console_.Warning("The window's buffers take no copy of the picture; drawing every frame anew");
+    return false;
+}
+
+void GlKeptWorld::AfterDrawn(GLuint target, const RenderFrame& frame, glm::ivec2 size) {
+    if (target == 0 || failed_) {
+        return;
+    }
+    if (!key_.Matches(frame)) {
+        key_.Remember(frame);
+        kept_ = false;
+        return;
+    }
+    if (size_ != size && !MakeFramebuffer(size)) {
+        failed_ = true;
+        return;
+    }
+    // The resolve: the kept world is single-sampled, as the window is.
+    kept_ = CopyPicture(target, framebuffer_.Id(), size,
+                        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+void GlKeptWorld::ForgetFrame() {
+    key_.Forget();
+    kept_ = false;
+}
+
+void GlKeptWorld::Drop() {
+    ForgetFrame();
+    framebuffer_ = GlFramebuffer();
+    color_ = GlRenderbuffer();
+    depth_ = GlTexture();
+    size_ = glm::ivec2(0);
+}
+
+// A single-sampled framebuffer of the window's size.
+bool GlKeptWorld::MakeFramebuffer(glm::ivec2 size) {
+    color_ = GlRenderbuffer::Make();
+    glBindRenderbuffer(GL_RENDERBUFFER, color_.Id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // The same format as the multisampled depth, which a copy demands.
+    depth_ = GlTexture::Make();
+    glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
+    glBindTexture(GL_TEXTURE_2D, depth_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
+                 GL_UNSIGNED_INT_24_8, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+    framebuffer_ = GlFramebuffer::Make();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.Id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_.Id(),
+                           0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Drop();
+        return false;
+    }
+    size_ = size;
+    return true;
+}
+
+// The whole picture, of the given buffers; false if the GL refused.
+bool GlKeptWorld::CopyPicture(GLuint from, GLuint to, glm::ivec2 size, GLbitfield buffers) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, buffers, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace pz

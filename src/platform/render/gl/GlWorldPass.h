@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "platform/render/RenderTypes.h"
+#include "platform/render/gl/GlObjects.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/GlShadowMap.h"
+#include "platform/render/gl/ViewMath.h"
+
+namespace pz {
+
+class Console;
+class GlSpritePass;
+class GlUploadCache;
+struct MeshUpload;
+
+// The world of a frame: the shadow map of the directional light, the opaque
+// meshes near to far, the world sprites, the see-through meshes far to
+// near, the vignette, and the particles over them.
+class GlWorldPass {
+  public:
+    // Throws std::runtime_error when its shaders do not build.
+    GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console& console);
+
+    // Uploads and sorts the frame's meshes into what is drawn; false when
+    // the frame shows no world at all.
+    bool Prepare(const RenderFrame& frame);
+    // The prepared world up to the vignette, into `target` (0: the window).
+    void Draw(const RenderFrame& frame, GLuint target);
+    // The sky's colour and the vignette straight into the window.
+    void ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const;
+    // The particles over whatever world the bound framebuffer holds: tested
+    // against its own depth, or, with `keptDepth`, against that texture's.
+    void DrawParticles(const RenderFrame& frame, GLuint keptDepth);
+
+  private:
+    struct MeshItem {
+        const MeshDraw* draw;
+        const MeshUpload* upload;
+        float distance;  // squared, from the camera to the object's origin
+        float depth;     // of the bounds' centre along the view direction
+    };
+
+    void FitShadows(const RenderFrame& frame);
+    void ShadowPass() const;
+    void BeginMeshes(const RenderFrame& frame) const;
+    void DrawLitMesh(const MeshItem& item) const;
+    void DrawBlended(const RenderFrame& frame) const;
+    void DrawVignette(float intensity) const;
+
+    GlUploadCache& uploads_;
+    GlSpritePass& sprites_;
+    GlShadowMap shadowMap_;
+    GlProgram meshProgram_;
+    GlProgram depthProgram_;
+    GlProgram particleProgram_;
+    GlProgram vignetteProgram_;
+    GlVertexArray particleVao_;
+    GlBuffer particleInstances_;
+    GlVertexArray emptyVao_;
+
+    // Of the prepared frame.
+    std::vector<MeshItem> opaque_;
+    std::vector<MeshItem> blended_;
+    std::vector<MeshItem> all_;  // casters off screen still throw their shadows into it
+    std::vector<PlacedBounds> placed_;
+    bool shadows_ = false;
+    LightFit light_;
+
+    struct ParticleInstance {
+        glm::vec4 centerSize;
+        glm::vec4 color;
+    };
+    std::vector<ParticleInstance> particleData_;
+    std::vector<std::pair<float, std::size_t>> particleOrder_;
+};
+
+}  // namespace pz
