@@ -16,7 +16,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -90,6 +89,20 @@ const Layer* LayerOf(const std::vector<Layer>& layers, const std::string& path) 
     return best;
 }
 
+// The path of a quoted include on this line, or nothing. (A hand-written
+// scan: std::regex trips a false warning of GCC 12 in sanitized builds.)
+std::optional<std::string> QuotedInclude(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"') return std::nullopt;
+    const std::size_t end = line.find('"', at + 1);
+    if (end == std::string::npos) return std::nullopt;
+    return line.substr(at + 1, end - at - 1);
+}
+
 bool IsSource(const fs::path& path) {
     const std::string ext = path.extension().string();
     return ext == ".h" || ext == ".cpp" || ext == ".glsl" || ext == ".inc";
@@ -108,7 +121,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[2];
-    const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
@@ -121,9 +133,9 @@ int main(int argc, char** argv) {
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            std::smatch match;
-            if (!std::regex_search(line, match, include)) continue;
-            const std::string target = match[1];
+            const std::optional<std::string> included = QuotedInclude(line);
+            if (!included) continue;
+            const std::string& target = *included;
             if (from == nullptr) {
                 std::cerr << file.string() << ":" << number << ": " << relative
                           << " lies in no folder of the layer table\n";
