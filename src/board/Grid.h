@@ -59,7 +59,7 @@ public:
     // From a placement until its turn is saved, a little after the chain.
     bool IsTurnRunning() const { return isTurnRunning; }
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
 protected:
     const HandlerTable& Handlers() const override;

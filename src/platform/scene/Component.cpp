@@ -35,6 +35,4 @@ ProcessRef Component::StartProcess(Process process) {
     return GetEngine().GetScheduler().Adopt(std::move(process), Ref<Component>(this), true);
 }
 
-void Component::Remap(const CloneMap&) {}
-
 }  // namespace pz

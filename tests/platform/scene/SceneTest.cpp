@@ -26,18 +26,15 @@ class Linker : public Component {
     int destroyed = 0;
     int* destroyCounter = nullptr;
 
-    void Remap(const CloneMap& map) override {
-        map(child);
-        map(sibling);
-        map(outside);
-        map(list);
-    }
+    void VisitReferences(ReferenceVisitor& visitor) override;
     void OnDestroy() override {
         if (destroyCounter != nullptr) {
             ++*destroyCounter;
         }
     }
 };
+
+PZ_REFERENCES(Linker, Component, child, sibling, outside, list)
 
 bool Near(const glm::vec3& a, const glm::vec3& b) {
     return glm::all(glm::epsilonEqual(a, b, 1e-5f));
