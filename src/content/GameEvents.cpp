@@ -29,7 +29,7 @@ const char* const kStandInsPath = "Events/(not game events)";
 
 // The stand-ins for names that are not game events, one per name.
 class StandInEvents : public DataAsset {
-public:
+  public:
     GameEvent& For(std::string_view name) {
         auto it = events_.find(name);
         if (it == events_.end()) {
@@ -39,7 +39,7 @@ public:
         return *it->second;
     }
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<GameEvent>, std::less<>> events_;
 };
 }  // namespace

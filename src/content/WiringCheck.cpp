@@ -27,7 +27,7 @@ std::string PathOf(const SceneObject& object) {
 
 // The faults of one tree; `where` names the tree in each line.
 class TreeCheck {
-public:
+  public:
     TreeCheck(std::string where, std::vector<std::string>& faults)
         : where_(std::move(where)), faults_(&faults) {}
 
@@ -45,7 +45,7 @@ public:
         }
     }
 
-private:
+  private:
     void CheckListening(const Entity& entity) {
         for (const GameEvent* event : entity.listeningEvents) {
             if (event == nullptr) {

@@ -17,7 +17,7 @@ class Engine;
 // - a template's handle that a clone would keep pointing into the template.
 // It walks every registered template and the scene as the start scene left it.
 class WiringCheck {
-public:
+  public:
     // One line per fault, naming the template or scene object, the class
     // and the name; empty when the wiring is sound.
     static std::vector<std::string> Faults(Engine& engine);

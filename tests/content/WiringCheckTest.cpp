@@ -1,4 +1,5 @@
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,14 @@ namespace {
 class Probe : public Entity {
     PZ_ENTITY(Probe)
 
-protected:
+  protected:
     const HandlerTable& Handlers() const override {
-        static const HandlerTable table = HandlerTable::Of<Probe>({{"OnNewGame", &Probe::OnNewGame}});
+        static const HandlerTable table =
+            HandlerTable::Of<Probe>({{"OnNewGame", &Probe::OnNewGame}});
         return table;
     }
 
-private:
+  private:
     void OnNewGame() {}
 };
 
@@ -38,7 +40,7 @@ private:
 class Forgetful : public Component {
     PZ_COMPONENT(Forgetful)
 
-public:
+  public:
     Ref<SceneObject> part;
     bool forgets = false;
 
@@ -63,7 +65,7 @@ std::vector<std::string> ErrorLines(const Console& console) {
 }
 
 class WiringCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GameState::Attach(&store);
         Logger::SetConsole(&t.console);
@@ -125,6 +127,10 @@ const PlantedFault kFaults[] = {
      },
      "GameEventManager: field \"OnFireworkStop\" does not hold the event \"OnFireworkStop\""},
 };
+
+void PrintTo(const PlantedFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 class PlantedFaultTest : public WiringCheckTest,
                          public ::testing::WithParamInterface<PlantedFault> {};

@@ -14,11 +14,11 @@ namespace pz {
 namespace {
 // Points each listed handle that leads into the cloned tree at the copy.
 class CloneRedirect : public ReferenceVisitor {
-public:
+  public:
     explicit CloneRedirect(const CloneMap& map) : map_(&map) {}
     Object* Visit(std::string_view, Object& target) override { return map_->Find(&target); }
 
-private:
+  private:
     const CloneMap* map_;
 };
 }  // namespace

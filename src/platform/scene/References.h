@@ -17,7 +17,7 @@ class Component;
 // Sees every handle a component lists with PZ_REFERENCES. Cloning redirects
 // the handles through one; the template check reads them through another.
 class ReferenceVisitor {
-public:
+  public:
     virtual ~ReferenceVisitor() = default;
     // `target` is what the handle points at now. Returns the object it must
     // point at instead, or nullptr to leave it as it is.

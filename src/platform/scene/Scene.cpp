@@ -110,7 +110,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
 namespace {
 // Notes each handle that still points at an object of the original tree.
 class StrayFinder : public ReferenceVisitor {
-public:
+  public:
     StrayFinder(const CloneMap& map, std::vector<StrayReference>& out) : map_(&map), out_(&out) {}
 
     void Inspect(const SceneObject& root, const SceneObject& object) {
@@ -132,7 +132,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     // "Root/Child/Part": where the holder sits in the cloned tree.
     static std::string PathBelow(const SceneObject& root, const SceneObject& object) {
         std::string path = object.Name();
