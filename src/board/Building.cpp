@@ -18,14 +18,15 @@ constexpr float kShadowFullScale = 0.2f;
 constexpr float kFallAwaySpeed = 5.0f;
 }  // namespace
 
+PZ_REFERENCES(Building, Entity, shadowObject)
+
 void Building::Remap(const CloneMap& map) {
-    Entity::Remap(map);
     // The shadow is only ours while it hangs under us; a clone made while
     // the original falls must not steer the original's shadow.
     if (shadowObject.Get() != nullptr && map.Find(shadowObject.Get()) == nullptr) {
         shadowObject = {};
     }
-    map(shadowObject);
+    Entity::Remap(map);
 }
 
 void Building::SetShadow(float yPosition) {

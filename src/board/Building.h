@@ -23,6 +23,7 @@ public:
     // The fall-away at the end of a level: after `delay`, straight down forever.
     Process FallingAnimation(float delay);
 
+    void VisitReferences(ReferenceVisitor& visitor) override;
     void Remap(const CloneMap& map) override;
 
 protected:

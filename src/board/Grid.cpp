@@ -10,7 +10,6 @@
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "platform/render/Camera.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/physics/Physics.h"
@@ -45,16 +44,8 @@ const HandlerTable& Grid::Handlers() const {
     return table;
 }
 
-void Grid::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(blocks);
-    map(tileTemplate);
-    map(nextBuildingHighlight);
-    map(nextBuildingParticles);
-    map(border);
-    map(tiles);
-    map(nextBlocks);
-}
+PZ_REFERENCES(Grid, Entity, blocks, tileTemplate, nextBuildingHighlight, nextBuildingParticles,
+              border, tiles, nextBlocks)
 
 // ---- Build-up and restore -------------------------------------------------
 

@@ -60,7 +60,7 @@ public:
     // queue's advance have ended.
     bool IsTurnRunning() const { return isTurnRunning; }
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
 protected:
     const HandlerTable& Handlers() const override;

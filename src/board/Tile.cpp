@@ -2,7 +2,6 @@
 
 #include "board/Building.h"
 #include "core/GameState.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace pz {
@@ -14,12 +13,7 @@ constexpr float kLandingShadowHeight = 0.001f;
 constexpr double kFallAwayLifetime = 3.0;
 }  // namespace
 
-void Tile::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(neighbors);
-    map(block);
-    map(border);
-}
+PZ_REFERENCES(Tile, Entity, neighbors, block, border)
 
 void Tile::Init(int tileX, int tileY) {
     GetSceneObject().SetName("Tile_" + std::to_string(tileX) + "_" + std::to_string(tileY));

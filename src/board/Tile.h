@@ -33,7 +33,7 @@ public:
     void Save() const;
     void FallingAnimation(float delay);
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
 private:
     std::vector<Ref<Tile>> neighbors;

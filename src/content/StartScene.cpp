@@ -5,6 +5,7 @@
 #include "content/FlowTemplates.h"
 #include "content/GameEvents.h"
 #include "content/ScreenTemplates.h"
+#include "content/WiringCheck.h"
 #include "core/GameEventManager.h"
 #include "core/SharedGameData.h"
 #include "flow/Game.h"
@@ -32,25 +33,10 @@ GameEventManager& StartScene::BuildEventManager(Engine& engine) {
     Assets& assets = engine.GetAssets();
     SceneObject& managerObject = engine.GetScene().CreateObject("GameEventManager");
     auto& manager = managerObject.AddComponent<GameEventManager>();
-    auto event = [&](const char* name) { return GameEvents::Get(assets, name); };
-    manager.OnBuildingCreated = event("OnBuildingCreated");
-    manager.OnBuildingMerged = event("OnBuildingMerged");
-    manager.OnBuildingPlaced = event("OnBuildingPlaced");
-    manager.OnFireworkCreated = event("OnFireworkCreated");
-    manager.OnFireworkStop = event("OnFireworkStop");
-    manager.OnLeftMouseClick = event("OnLeftMouseClick");
-    manager.OnSubmitCity = event("OnSubmitCity");
-    manager.OnScoreChanged = event("OnScoreChanged");
-    manager.OnGameOver = event("OnGameOver");
-    manager.OnNewGame = event("OnNewGame");
-    manager.OnPauseGame = event("OnPauseGame");
-    manager.OnGetNewJoker = event("OnGetNewJoker");
-    manager.OnClickHighscores = event("OnClickHighscores");
-    manager.OnClickSound = event("OnClickSound");
-    manager.OnEnterButton = event("OnEnterButton");
-    manager.OnFadeInScreen = event("OnFadeInScreen");
-    manager.OnFadeOutScreen = event("OnFadeOutScreen");
-    manager.OnShowAdditionalScore = event("OnShowAdditionalScore");
+    // A field named after no game event stays empty: the wiring check names it.
+    for (const auto& [name, field] : GameEventManager::Fields()) {
+        manager.*field = GameEvents::IsGameEvent(name) ? GameEvents::Get(assets, name) : nullptr;
+    }
     return manager;
 }
 
@@ -83,6 +69,7 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     // in-game screen and its sounds would otherwise cost the first load a
     // frame of several milliseconds.
     engine.GetTemplates().BuildAll();
+    WiringCheck::Report(engine);
 }
 
 }  // namespace pz

@@ -144,7 +144,7 @@ void UiKit::BuildButton(UIButton& button, const Place& place, std::string captio
         Text(Fill(face, "Caption"), std::move(caption), fontSize, Palette::kInk, true);
     }
     for (std::string_view event : clickEvents) {
-        button.clickEvents.push_back(GameEvents::Get(engine_->GetAssets(), event));
+        button.clickEvents.push_back(GameEvents::Wire(engine_->GetAssets(), event));
     }
 }
 

@@ -67,6 +67,8 @@ public:
     SceneObject& InstantiateEntity(SceneObject& source) { return CloneUnderSelf(source, true); }
 
     bool IsInitialised() const { return listeners.has_value(); }
+    // Whether the class has a handler for the event of that name.
+    bool HandlesEvent(std::string_view name) const { return Handlers().Find(name) != nullptr; }
 
 protected:
     void OnDestroy() override;

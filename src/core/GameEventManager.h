@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     GameEvent* OnFadeOutScreen = nullptr;
     GameEvent* OnShowAdditionalScore = nullptr;
     std::optional<std::vector<EventArg>> eventArgs;
+
+    // Every event field with its name, which is the name of the event it holds.
+    using Field = std::pair<const char*, GameEvent* GameEventManager::*>;
+    static const std::vector<Field>& Fields();
 
     // Raising through a field that the scene left empty does nothing.
     static void Raise(GameEvent* gameEvent);

@@ -2,18 +2,13 @@
 
 #include "core/GameState.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
 
-void AudioManager::Remap(const CloneMap& map) {
-    for (Ref<AudioSource>* source : {&mouseEnter, &mouseClick, &placeBuilding, &mergeBuilding,
-                                     &createBuilding, &createEnvironment, &firework}) {
-        map(*source);
-    }
-}
+PZ_REFERENCES(AudioManager, Entity, mouseEnter, mouseClick, placeBuilding, mergeBuilding,
+              createBuilding, createEnvironment, firework)
 
 const HandlerTable& AudioManager::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<AudioManager>({

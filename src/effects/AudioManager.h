@@ -6,7 +6,6 @@
 namespace pz {
 
 class AudioSource;
-class CloneMap;
 
 // Plays the game's sound effects in answer to events, under the player's
 // sound setting. Board sounds get a random pitch each time; every firework
@@ -29,7 +28,7 @@ class AudioManager : public Entity {
     Ref<AudioSource> createEnvironment;
     Ref<AudioSource> firework;  // supplies the bang's clip; never played itself
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;

@@ -4,7 +4,6 @@
 
 #include "effects/IsometricCamera.h"
 #include "platform/render/Camera.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -41,9 +40,7 @@ void Environment::Init() {
     }
 }
 
-void Environment::Remap(const CloneMap& map) {
-    map(blocks);
-}
+PZ_REFERENCES(Environment, Entity, blocks)
 
 float Environment::StartDelay(int i) const {
     return static_cast<float>(i) * CONSTANT_TIMEOUT +

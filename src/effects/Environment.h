@@ -10,7 +10,6 @@
 
 namespace pz {
 
-class CloneMap;
 class IsometricCamera;
 class SceneObject;
 
@@ -37,7 +36,7 @@ class Environment : public Entity {
 
     // Records the base positions and lowers every block out of sight.
     void Init() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
     // Starts the staggered rise of every block.
     void Show();

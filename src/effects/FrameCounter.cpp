@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UIText.h"
 
@@ -36,8 +35,6 @@ void FrameCounter::Update() {
     currentTimeout += frameTime;
 }
 
-void FrameCounter::Remap(const CloneMap& map) {
-    map(text);
-}
+PZ_REFERENCES(FrameCounter, Component, text)
 
 }  // namespace pz

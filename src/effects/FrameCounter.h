@@ -5,7 +5,6 @@
 
 namespace pz {
 
-class CloneMap;
 class UIText;
 
 // Shows the frame rate, the rate of a single frame, refreshed about once
@@ -20,7 +19,7 @@ class FrameCounter : public Component {
 
     void Start() override;
     void Update() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 };
 
 }  // namespace pz

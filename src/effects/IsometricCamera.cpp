@@ -1,6 +1,5 @@
 #include "effects/IsometricCamera.h"
 
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -18,9 +17,7 @@ void IsometricCamera::OnEnable() {
     }
 }
 
-void IsometricCamera::Remap(const CloneMap& map) {
-    map(camTransform);
-}
+PZ_REFERENCES(IsometricCamera, Entity, camTransform)
 
 const HandlerTable& IsometricCamera::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<IsometricCamera>({

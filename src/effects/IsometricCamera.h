@@ -8,7 +8,6 @@
 
 namespace pz {
 
-class CloneMap;
 class SceneObject;
 class Transform;
 
@@ -27,7 +26,7 @@ class IsometricCamera : public Entity {
 
     void Awake() override;
     void OnEnable() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
     void StartShake();
     // One shake. Shakes are not merged: each writes the local position every

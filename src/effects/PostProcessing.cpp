@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/render/PostProcessVolume.h"
 
@@ -13,9 +12,7 @@ void PostProcessing::Init() {
     Vignette().vignetteIntensity = VIGNETTE_MIN;
 }
 
-void PostProcessing::Remap(const CloneMap& map) {
-    map(volume);
-}
+PZ_REFERENCES(PostProcessing, Entity, volume)
 
 PostProcessVolume& PostProcessing::Vignette() const {
     PostProcessVolume* found = volume.Get();

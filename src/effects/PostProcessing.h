@@ -6,7 +6,6 @@
 
 namespace pz {
 
-class CloneMap;
 class PostProcessVolume;
 
 // Owns the screen's vignette: rests at VIGNETTE_MIN, with a fade up to
@@ -24,7 +23,7 @@ class PostProcessing : public Entity {
     Ref<PostProcessVolume> volume;
 
     void Init() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
     // Runs the fade up and ends when it does.
     Process ShowVignette();

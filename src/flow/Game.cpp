@@ -10,7 +10,6 @@
 #include "flow/InputListener.h"
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
-#include "platform/scene/CloneMap.h"
 #include "ui/UI.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
@@ -58,16 +57,8 @@ const HandlerTable& Game::Handlers() const {
     return table;
 }
 
-void Game::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(isometricCamera);
-    map(postProcessing);
-    map(audioManager);
-    map(inputListener);
-    map(firework);
-    map(ui);
-    map(level);
-}
+PZ_REFERENCES(Game, Entity, isometricCamera, postProcessing, audioManager, inputListener, firework,
+              ui, level)
 
 void Game::Awake() {
     // From here on the running game prints only its errors.

@@ -31,7 +31,7 @@ class Game : public Entity {
     Ref<UI> ui;
     Ref<Level> level;
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;

@@ -12,7 +12,6 @@
 #include "content/Models.h"
 #include "core/SharedGameData.h"
 #include "platform/render/Camera.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/base/Input.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UiSystem.h"
@@ -118,11 +117,7 @@ void KeyboardCursor::OnDestroy() {
     Entity::OnDestroy();
 }
 
-void KeyboardCursor::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(outline);
-    map(grid);
-}
+PZ_REFERENCES(KeyboardCursor, Entity, outline, grid)
 
 bool KeyboardCursor::IsShown() const {
     const SpriteRenderer* renderer = outline.Get();

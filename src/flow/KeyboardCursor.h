@@ -8,7 +8,6 @@
 namespace pz {
 
 class Camera;
-class CloneMap;
 class Grid;
 class Input;
 class SceneObject;
@@ -62,7 +61,7 @@ public:
     // One frame's work; the frame service calls it.
     void Step();
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
 protected:
     void Awake() override;

@@ -4,15 +4,10 @@
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "effects/Environment.h"
-#include "platform/scene/CloneMap.h"
 
 namespace pz {
 
-void Level::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(environment);
-    map(grid);
-}
+PZ_REFERENCES(Level, Entity, environment, grid)
 
 Process Level::Load(bool isNewGame) {
     if (sharedGameData != nullptr) {

@@ -26,7 +26,7 @@ public:
     Process Load(bool isNewGame);
     Process UnloadLevelProcess();
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 };
 
 }  // namespace pz

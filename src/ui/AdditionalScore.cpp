@@ -2,18 +2,13 @@
 
 #include "board/Tile.h"
 #include "platform/render/Camera.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
 
-void AdditionalScore::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(value);
-    map(transformRect);
-}
+PZ_REFERENCES(AdditionalScore, Entity, value, transformRect)
 
 void AdditionalScore::Init(const Tile& tile, int score, int mergeIterations) {
     SetScale(0.0f);

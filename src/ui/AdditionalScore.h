@@ -8,7 +8,6 @@
 
 namespace pz {
 
-class CloneMap;
 class RectTransform;
 class Tile;
 class UIText;
@@ -38,7 +37,7 @@ class AdditionalScore : public Entity {
     // "40", or "150 x 2" for a step of a chain.
     static std::string FormatValue(int value, int bonus);
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
     void SetValue(int score, int bonus);

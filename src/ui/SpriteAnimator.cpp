@@ -1,6 +1,5 @@
 #include "ui/SpriteAnimator.h"
 
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UIImage.h"
 
@@ -10,9 +9,7 @@ std::string SpriteAnimator::FramePath(std::int32_t page, std::int32_t index) {
     return "Tutorial/Page_" + std::to_string(page) + "/frame " + std::to_string(index);
 }
 
-void SpriteAnimator::Remap(const CloneMap& map) {
-    map(image);
-}
+PZ_REFERENCES(SpriteAnimator, Component, image)
 
 void SpriteAnimator::Init() {
     completeLoading = false;

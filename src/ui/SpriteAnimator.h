@@ -10,7 +10,6 @@
 
 namespace pz {
 
-class CloneMap;
 class UIImage;
 
 // One frame-by-frame animation of a tutorial page. Its frames are loaded by
@@ -40,7 +39,7 @@ class SpriteAnimator : public Component {
     std::int32_t FrameNumber() const { return frameNumber; }
 
     void Update() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
     std::vector<Sprite> sprites;

@@ -1,14 +1,11 @@
 #include "ui/TextShadow.h"
 
-#include "platform/scene/CloneMap.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
 
-void TextShadow::Remap(const CloneMap& map) {
-    map(source);
-}
+PZ_REFERENCES(TextShadow, Component, source)
 
 void TextShadow::Update() {
     const UIText* text = source.Get();

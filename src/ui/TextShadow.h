@@ -5,7 +5,6 @@
 
 namespace pz {
 
-class CloneMap;
 class UIText;
 
 // A dark copy of a text drawn just under it, so that bright words stay
@@ -20,7 +19,7 @@ class TextShadow : public Component {
     float opacity = 0.75f;
 
     void Update() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 };
 
 }  // namespace pz

@@ -2,16 +2,12 @@
 
 #include "board/Tile.h"
 #include "core/GameEventManager.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/scene/SceneObject.h"
 #include "ui/AdditionalScore.h"
 
 namespace pz {
 
-void UI::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(additionalScoreTemplate);
-}
+PZ_REFERENCES(UI, Entity, additionalScoreTemplate)
 
 const HandlerTable& UI::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UI>({

@@ -14,7 +14,6 @@
 
 namespace pz {
 
-class CloneMap;
 
 // The root under which the screens live. The game flow changes screens only
 // through Show and Hide; the root also makes a score popup for every score
@@ -47,7 +46,7 @@ class UI : public Entity {
     // In the order they were shown; a screen leaves when its hiding starts.
     const std::vector<ListedScreen>& ActiveUIEntities() const { return acitveUIEntities; }
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;

@@ -1,7 +1,6 @@
 #include "ui/UIButton.h"
 
 #include "core/GameEvent.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
@@ -17,12 +16,7 @@ void SetScale(Component& part, float scale) {
 
 }  // namespace
 
-void UIButton::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(image);
-    map(icon);
-    map(text);
-}
+PZ_REFERENCES(UIButton, Entity, image, icon, text)
 
 void UIButton::SetupButton() {
     Entity::Init();

@@ -10,7 +10,6 @@
 
 namespace pz {
 
-class CloneMap;
 class GameEvent;
 class UIImage;
 class UIText;
@@ -48,7 +47,7 @@ class UIButton : public Entity {
 
     void ChangeText(std::string newText);
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     // Gives a part present the colour `rgb`, keeping the part's own alpha.

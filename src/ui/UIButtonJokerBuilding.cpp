@@ -2,16 +2,12 @@
 
 #include "core/GameEventManager.h"
 #include "core/SharedGameData.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
 
-void UIButtonJokerBuilding::Remap(const CloneMap& map) {
-    UIButton::Remap(map);
-    map(jokerIcon);
-}
+PZ_REFERENCES(UIButtonJokerBuilding, UIButton, jokerIcon)
 
 int UIButtonJokerBuilding::HeldJokerCards() const {
     return sharedGameData != nullptr ? sharedGameData->currentJokerCards : 0;

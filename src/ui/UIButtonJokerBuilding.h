@@ -24,7 +24,7 @@ class UIButtonJokerBuilding : public UIButton {
     void SetIsDisabled(bool isDisabled) override;
     void OnPointerUp() override;
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
     int HeldJokerCards() const;

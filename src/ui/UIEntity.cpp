@@ -1,16 +1,11 @@
 #include "ui/UIEntity.h"
 
 #include "platform/ui/CanvasGroup.h"
-#include "platform/scene/CloneMap.h"
 #include "ui/UIButton.h"
 
 namespace pz {
 
-void UIEntity::Remap(const CloneMap& map) {
-    Entity::Remap(map);
-    map(buttons);
-    map(canvasGroup);
-}
+PZ_REFERENCES(UIEntity, Entity, buttons, canvasGroup)
 
 CanvasGroup* UIEntity::GetCanvasGroup() const {
     return canvasGroup.Get();

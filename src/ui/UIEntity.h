@@ -9,7 +9,6 @@
 namespace pz {
 
 class CanvasGroup;
-class CloneMap;
 class UIButton;
 
 // Base of every screen: a subtree of interface elements under one canvas
@@ -34,7 +33,7 @@ class UIEntity : public Entity {
 
     CanvasGroup* GetCanvasGroup() const;
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     Ref<CanvasGroup> canvasGroup;

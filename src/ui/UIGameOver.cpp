@@ -5,16 +5,11 @@
 
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
 
-void UIGameOver::Remap(const CloneMap& map) {
-    UIEntity::Remap(map);
-    map(population);
-    map(recordText);
-}
+PZ_REFERENCES(UIGameOver, UIEntity, population, recordText)
 
 std::int32_t UIGameOver::PopulationScore() const {
     return sharedGameData != nullptr ? sharedGameData->populationScore : 0;

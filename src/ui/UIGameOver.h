@@ -9,7 +9,6 @@
 
 namespace pz {
 
-class CloneMap;
 class UIText;
 
 // The screen of a full board: after its fade-in it counts the final
@@ -37,7 +36,7 @@ class UIGameOver : public UIEntity {
 
     std::int32_t DisplayValue() const { return displayValue; }
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
     Process CountUp();

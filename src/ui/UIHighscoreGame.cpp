@@ -7,7 +7,6 @@
 #include "core/SharedGameData.h"
 #include "platform/ui/Animator.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
@@ -23,15 +22,8 @@ void PlayWithSoundOn(const Ref<AudioSource>& sound) {
 
 }  // namespace
 
-void UIHighscoreGame::Remap(const CloneMap& map) {
-    UIEntity::Remap(map);
-    map(scoreDisplayText);
-    map(jokerCardsDisplayText);
-    map(jokerPointsDisplayProgress);
-    map(animator);
-    map(jokerSound);
-    map(jokerCardSound);
-}
+PZ_REFERENCES(UIHighscoreGame, UIEntity, scoreDisplayText, jokerCardsDisplayText,
+              jokerPointsDisplayProgress, animator, jokerSound, jokerCardSound)
 
 const HandlerTable& UIHighscoreGame::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UIHighscoreGame>({

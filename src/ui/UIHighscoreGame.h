@@ -10,7 +10,6 @@ namespace pz {
 
 class Animator;
 class AudioSource;
-class CloneMap;
 class UIImage;
 class UIText;
 
@@ -50,7 +49,7 @@ class UIHighscoreGame : public UIEntity {
     std::int32_t JokerPointsDisplayValue() const { return jokerPointsDisplayValue; }
     bool IsGetJokerProcess() const { return isGetJokerProcess; }
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;

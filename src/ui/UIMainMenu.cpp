@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/GameState.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
@@ -20,15 +19,8 @@ void SetLine(const Ref<UIImage>& line, float t) {
 
 }  // namespace
 
-void UIMainMenu::Remap(const CloneMap& map) {
-    UIEntity::Remap(map);
-    map(highscoreText);
-    map(lineTopLeft);
-    map(lineTopRight);
-    map(lineBottomLeft);
-    map(lineBottomRight);
-    map(soundButtonText);
-}
+PZ_REFERENCES(UIMainMenu, UIEntity, highscoreText, lineTopLeft, lineTopRight, lineBottomLeft,
+              lineBottomRight, soundButtonText)
 
 const HandlerTable& UIMainMenu::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UIMainMenu>({

@@ -7,7 +7,6 @@
 
 namespace pz {
 
-class CloneMap;
 class UIImage;
 class UIText;
 
@@ -36,7 +35,7 @@ class UIMainMenu : public UIEntity {
     Process Show(float delay) override;
     Process Hide(float delay) override;
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;

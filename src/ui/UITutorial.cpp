@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/CloneMap.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/render/SpriteLoader.h"
@@ -14,12 +13,7 @@
 
 namespace pz {
 
-void UITutorial::Remap(const CloneMap& map) {
-    UIEntity::Remap(map);
-    map(pages);
-    map(pageIndicator);
-    map(spriteAnimators);
-}
+PZ_REFERENCES(UITutorial, UIEntity, pages, pageIndicator, spriteAnimators)
 
 const HandlerTable& UITutorial::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UITutorial>({

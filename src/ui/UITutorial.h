@@ -9,7 +9,6 @@
 
 namespace pz {
 
-class CloneMap;
 class SceneObject;
 class SpriteAnimator;
 class UIImage;
@@ -34,7 +33,7 @@ class UITutorial : public UIEntity {
     void ShowPage();
     std::int32_t CurrentPage() const { return currentPage; }
 
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;

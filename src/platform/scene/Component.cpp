@@ -36,6 +36,4 @@ ProcessRef Component::StartProcess(Process process) {
     return Context().GetScheduler().Adopt(std::move(process), Ref<Component>(this), true);
 }
 
-void Component::Remap(const CloneMap&) {}
-
 }  // namespace pz

@@ -6,6 +6,7 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/References.h"
 
 namespace pz {
 
@@ -41,7 +42,11 @@ public:
 
     // Deep copy for templates; CloneMap then redirects internal handles.
     virtual std::unique_ptr<Component> Clone() const = 0;
+    // Redirects the listed handles (VisitReferences) that point inside the
+    // cloned tree. A class overrides it only for a rule of its own.
     virtual void Remap(const CloneMap& map);
+    // Every handle field of the class, as listed once with PZ_REFERENCES.
+    virtual void VisitReferences(ReferenceVisitor&) {}
 
     // Hooks. Awake and OnEnable run when the component enters the scene;
     // Start before its first update; OnDestroy when its object goes.

@@ -22,6 +22,15 @@ void CollectTree(const SceneObject& object, std::vector<Ref<Component>>& out) {
     }
 }
 
+// Every component of a fresh copy redirects its handles into the copy.
+void RemapTree(SceneObject& copy, const CloneMap& map) {
+    std::vector<Ref<Component>> components;
+    CollectTree(copy, components);
+    for (const Ref<Component>& component : components) {
+        component->Remap(map);
+    }
+}
+
 std::size_t CountTree(const SceneObject& object) {
     std::size_t count = 1;
     for (const auto& child : object.Children()) {
@@ -77,11 +86,7 @@ std::unique_ptr<SceneObject> Scene::CloneTree(const SceneObject& original, Clone
 SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent, bool keepWorld) {
     CloneMap map;
     std::unique_ptr<SceneObject> copy = CloneTree(original, map);
-    std::vector<Ref<Component>> components;
-    CollectTree(*copy, components);
-    for (const Ref<Component>& component : components) {
-        component->Remap(map);
-    }
+    RemapTree(*copy, map);
     copy->name_ += kCloneSuffix;
     SceneObject& ref = *copy;
     if (keepWorld) {
@@ -101,6 +106,58 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
     }
     MakeLive(ref);
     return ref;
+}
+
+namespace {
+// Notes each handle that still points at an object of the original tree.
+class StrayFinder : public ReferenceVisitor {
+  public:
+    StrayFinder(const CloneMap& map, std::vector<StrayReference>& out) : map_(&map), out_(&out) {}
+
+    void Inspect(const SceneObject& root, const SceneObject& object) {
+        for (const auto& component : object.Components()) {
+            holderObject_ = PathBelow(root, object);
+            holderClass_ = ClassName(*component);
+            component->VisitReferences(*this);
+        }
+        for (const auto& child : object.Children()) {
+            Inspect(root, *child);
+        }
+    }
+
+    Object* Visit(std::string_view field, Object& target) override {
+        // The map's keys are the original tree's objects and components.
+        if (map_->Find(&target) != nullptr) {
+            out_->push_back({holderObject_, holderClass_, std::string(field)});
+        }
+        return nullptr;
+    }
+
+  private:
+    // "Root/Child/Part": where the holder sits in the cloned tree.
+    static std::string PathBelow(const SceneObject& root, const SceneObject& object) {
+        std::string path = object.Name();
+        for (const SceneObject* o = &object; o != &root && o->Parent() != nullptr;) {
+            o = o->Parent();
+            path = o->Name() + "/" + path;
+        }
+        return path;
+    }
+
+    const CloneMap* map_;
+    std::vector<StrayReference>* out_;
+    std::string holderObject_;
+    std::string holderClass_;
+};
+}  // namespace
+
+std::vector<StrayReference> Scene::FindStrayReferences(const SceneObject& original) {
+    CloneMap map;
+    std::unique_ptr<SceneObject> copy = CloneTree(original, map);
+    RemapTree(*copy, map);
+    std::vector<StrayReference> strays;
+    StrayFinder(map, strays).Inspect(*copy, *copy);
+    return strays;
 }
 
 void Scene::MakeLive(SceneObject& object) {

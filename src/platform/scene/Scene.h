@@ -8,6 +8,7 @@
 
 #include "platform/scene/ObjectRegistry.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/References.h"
 
 namespace pz {
 
@@ -37,6 +38,10 @@ public:
     // the copy's world placement; otherwise its local placement is kept
     // relative to the new parent.
     SceneObject& Instantiate(const SceneObject& original, SceneObject* parent, bool keepWorld);
+    // Clones `original` as Instantiate does, but the copy never enters the
+    // scene and is dropped at once: every listed handle of the copy that
+    // still points into `original` (a clone that would steer its template).
+    std::vector<StrayReference> FindStrayReferences(const SceneObject& original);
 
     // Destruction at the end of the frame in which `delaySeconds` have passed.
     void Destroy(SceneObject& object, double delaySeconds = 0.0);

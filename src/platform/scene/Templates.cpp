@@ -56,6 +56,15 @@ std::size_t Templates::BuildAll() {
     return count;
 }
 
+std::vector<std::string> Templates::Paths() const {
+    std::vector<std::string> paths;
+    paths.reserve(builders_.size());
+    for (const auto& [path, builder] : builders_) {
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 SceneObject& Templates::Get(std::string_view path) {
     SceneObject* found = Find(path);
     if (found == nullptr) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pz {
 
@@ -35,6 +36,8 @@ class Templates {
     std::size_t BuildAll();
     std::size_t BuiltCount() const { return built_.size(); }
     std::size_t RegisteredCount() const { return builders_.size(); }
+    // Every registered path, in order.
+    std::vector<std::string> Paths() const;
 
   private:
     Scene* scene_;

@@ -7,7 +7,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/ui/CanvasGroup.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/base/Console.h"
 #include "platform/scene/SceneContext.h"
 #include "platform/ui/RectTransform.h"
@@ -112,9 +111,7 @@ void Animator::Update() {
     }
 }
 
-void Animator::Remap(const CloneMap& map) {
-    map(targets_);
-}
+PZ_REFERENCES(Animator, Component, targets_)
 
 SceneObject* Animator::Resolve(SceneObject& root, std::string_view path) {
     SceneObject* object = &root;

@@ -40,7 +40,7 @@ public:
     float ClipTime() const { return time_; }
 
     void Update() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
 private:
     const AnimationClip* Current() const;

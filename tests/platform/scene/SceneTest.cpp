@@ -26,18 +26,31 @@ class Linker : public Component {
     int destroyed = 0;
     int* destroyCounter = nullptr;
 
-    void Remap(const CloneMap& map) override {
-        map(child);
-        map(sibling);
-        map(outside);
-        map(list);
-    }
+    void VisitReferences(ReferenceVisitor& visitor) override;
     void OnDestroy() override {
         if (destroyCounter != nullptr) {
             ++*destroyCounter;
         }
     }
 };
+
+PZ_REFERENCES(Linker, Component, child, sibling, outside, list)
+
+// Redirects nothing: a hand-written Remap that forgot the list.
+class Stubborn : public Linker {
+    PZ_COMPONENT(Stubborn)
+
+  public:
+    void Remap(const CloneMap&) override {}
+};
+
+std::vector<std::string> Described(const std::vector<StrayReference>& strays) {
+    std::vector<std::string> lines;
+    for (const StrayReference& stray : strays) {
+        lines.push_back(stray.component + "." + stray.field + " on " + stray.object);
+    }
+    return lines;
+}
 
 bool Near(const glm::vec3& a, const glm::vec3& b) {
     return glm::all(glm::epsilonEqual(a, b, 1e-5f));
@@ -73,6 +86,30 @@ TEST_F(SceneTest, CloneRedirectsHandlesInsideTheTreeAndKeepsOutsideOnes) {
     EXPECT_EQ(ca->list[0].Get(), &copy.Child(0));
     EXPECT_EQ(ca->list[1].Get(), &outside);
     EXPECT_EQ(copy.Child(0).Name(), "Child");  // only the root is renamed
+}
+
+TEST_F(SceneTest, StrayReferencesAreTheListedHandlesACloneKeepsInItsTemplate) {
+    SceneObject& outside = scene.CreateObject("outside");
+    t.engine.GetTemplates().Register("Things/Crate", [&](SceneObject& root) {
+        SceneObject& part = scene.CreateObject("Part", &root);
+        Linker& sound = root.AddComponent<Linker>();
+        sound.child = &part;
+        sound.outside = &outside;
+        Stubborn& stubborn = part.AddComponent<Stubborn>();
+        stubborn.sibling = &sound;
+        stubborn.outside = &outside;  // outside the tree: never a stray
+        stubborn.list = {Ref<SceneObject>(&outside), Ref<SceneObject>(&root)};
+    });
+    SceneObject& crate = t.engine.GetTemplates().Get("Things/Crate");
+    const std::size_t live = scene.LiveObjectCount();
+    const std::size_t registered = scene.Registry().LiveCount();
+
+    EXPECT_EQ(Described(scene.FindStrayReferences(crate)),
+              (std::vector<std::string>{"Stubborn.sibling on Crate/Part",
+                                        "Stubborn.list on Crate/Part"}));
+    // The copy it looked at is gone again and never was part of the scene.
+    EXPECT_EQ(scene.LiveObjectCount(), live);
+    EXPECT_EQ(scene.Registry().LiveCount(), registered);
 }
 
 TEST_F(SceneTest, TemplatesAreBuiltOnceAndClonedByPath) {
