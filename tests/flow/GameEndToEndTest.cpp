@@ -39,27 +39,9 @@ protected:
     }
 
     // Polls every tenth of a game second until `done` holds.
-    static json WaitFor(GameProcess& game, const std::function<bool(const json&)>& done,
-                        double seconds = 30.0) {
-        json state;
-        for (double waited = 0.0; waited <= seconds; waited += 0.1) {
-            auto dump = game.Dump();
-            if (!dump) {
-                ADD_FAILURE() << "the game stopped answering; stderr:\n" << game.Errors();
-                return json::object();
-            }
-            state = *dump;
-            if (done(state)) {
-                return state;
-            }
-            game.Send("wait 0.1");
-        }
-        ADD_FAILURE() << "timed out; last state: " << state.dump();
-        return state;
-    }
 
     static json WaitForAction(GameProcess& game, const std::string& action, double seconds = 30.0) {
-        return WaitFor(game, [&](const json& s) { return Action(s) == action; }, seconds);
+        return game.WaitFor([&](const json& s) { return Action(s) == action; }, seconds);
     }
 
     static bool BoardReady(const json& state) {
@@ -79,22 +61,22 @@ protected:
     // From the main menu into a running game, answering the tutorial hint
     // when it comes.
     static json StartGame(GameProcess& game, const std::string& button, bool answerHintYes) {
-        WaitFor(game, [](const json& s) { return Action(s) == "MainMenu" && Shows(s, "UIMainMenu"); });
+        game.WaitFor([](const json& s) { return Action(s) == "MainMenu" && Shows(s, "UIMainMenu"); });
         game.Send("click-button " + button);
-        json state = WaitFor(game, [](const json& s) {
+        json state = game.WaitFor([](const json& s) {
             return Action(s) == "HighscoreGame" || Action(s) == "Tutorial";
         });
         if (Action(state) == "Tutorial" && Shows(state, "UITutorialHint")) {
             game.Send(answerHintYes ? "click-button HintYesButton" : "click-button HintNoButton");
             if (answerHintYes) {
-                state = WaitFor(game, [](const json& s) {
+                state = game.WaitFor([](const json& s) {
                     return Action(s) == "Tutorial" && Shows(s, "UITutorial");
                 });
                 game.Send("click-button TutorialCloseButton");
             }
             state = WaitForAction(game, "HighscoreGame");
         }
-        return WaitFor(game, BoardReady);
+        return game.WaitFor(BoardReady);
     }
 
     // One turn on a random free tile; returns the state once the board is
@@ -112,7 +94,7 @@ protected:
         const int pick = free[std::uniform_int_distribution<int>(0, static_cast<int>(free.size()) - 1)(random)];
         game.Send("click-tile " + std::to_string(pick / 5) + " " + std::to_string(pick % 5));
         game.Send("frames 2");
-        WaitFor(game, [](const json& s) {
+        game.WaitFor([](const json& s) {
             return Action(s) == "GameOver" || (Action(s) == "HighscoreGame" && BoardReady(s));
         });
         game.Send("frames 3");  // the turn's save comes a few frames after the chain
@@ -198,7 +180,7 @@ TEST_F(GameEndToEndTest, JokerBoughtAndPlaced) {
     state = WaitForAction(*game, "JokerMenu");
     // A cottage costs one card.
     game->Send("click-button JokerBuildingButton_1");
-    state = WaitFor(*game, [](const json& s) {
+    state = game->WaitFor([](const json& s) {
         return Action(s) == "HighscoreGame" && BoardReady(s) && s["grid"]["nextBlocks"][0] == 1;
     });
     EXPECT_LT(state["sharedGameData"]["currentJokerCards"].get<int>(), cards);
@@ -213,7 +195,7 @@ TEST_F(GameEndToEndTest, JokerBoughtAndPlaced) {
 
 TEST_F(GameEndToEndTest, EscapeIsIgnoredInTheMenuAndWhileBusy) {
     auto game = Start(3);
-    WaitFor(*game, [](const json& s) { return Action(s) == "MainMenu" && Shows(s, "UIMainMenu"); });
+    game->WaitFor([](const json& s) { return Action(s) == "MainMenu" && Shows(s, "UIMainMenu"); });
     game->Send("key Escape");
     game->Send("wait 0.5");
     EXPECT_EQ(Action(*game->Dump()), "MainMenu");
@@ -223,7 +205,7 @@ TEST_F(GameEndToEndTest, EscapeIsIgnoredInTheMenuAndWhileBusy) {
     game->Send("key Escape");
     game->Send("frames 2");
     EXPECT_EQ(Action(*game->Dump()), "Busy");
-    json state = WaitFor(*game, [](const json& s) { return Action(s) != "Busy"; });
+    json state = game->WaitFor([](const json& s) { return Action(s) != "Busy"; });
     EXPECT_NE(Action(state), "MainMenu");
     game->Send("quit");
     EXPECT_EQ(game->Finish(), 0);

@@ -56,19 +56,7 @@ protected:
     static std::string Action(const json& s) { return s["sharedGameData"]["gameAction"]; }
 
     json WaitFor(GameProcess& game, const std::function<bool(const json&)>& done) {
-        json state;
-        for (int i = 0; i < 120; ++i) {
-            auto dump = game.Dump();
-            if (!dump) {
-                ADD_FAILURE() << "the game stopped answering:\n" << game.Errors();
-                return json::object();
-            }
-            state = *dump;
-            if (done(state)) return state;
-            game.Send("wait 0.25");
-        }
-        ADD_FAILURE() << "timed out; last state: " << state.dump();
-        return state;
+        return game.WaitFor(done, 30.0, 0.25);
     }
 
     // A real press and release at a window point, a few frames apart.

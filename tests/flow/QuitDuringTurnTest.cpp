@@ -126,21 +126,7 @@ protected:
     fs::path DataDir() const { return dir / ("data" + std::to_string(starts)); }
 
     json WaitFor(GameProcess& game, const std::function<bool(const json&)>& done) {
-        json state;
-        for (int i = 0; i < 600; ++i) {
-            auto dump = game.Dump();
-            if (!dump) {
-                ADD_FAILURE() << "the game stopped answering:\n" << game.Errors();
-                return json::object();
-            }
-            state = *dump;
-            if (done(state)) {
-                return state;
-            }
-            game.Send("wait 0.1");
-        }
-        ADD_FAILURE() << "timed out; last state: " << state.dump();
-        return state;
+        return game.WaitFor(done, 60.0);
     }
 
     // A new game, then turns without merges until the head of the queue can

@@ -84,23 +84,6 @@ class SaveFileTest : public ::testing::Test {
     static std::string Action(const json& state) {
         return state["sharedGameData"]["gameAction"].get<std::string>();
     }
-    static json WaitFor(GameProcess& game, const std::function<bool(const json&)>& done) {
-        json state;
-        for (double waited = 0.0; waited <= 30.0; waited += 0.1) {
-            auto dump = game.Dump();
-            if (!dump) {
-                ADD_FAILURE() << "the game stopped answering; stderr:\n" << game.Errors();
-                return json::object();
-            }
-            state = *dump;
-            if (done(state)) {
-                return state;
-            }
-            game.Send("wait 0.1");
-        }
-        ADD_FAILURE() << "timed out; last state: " << state.dump();
-        return state;
-    }
     static bool BoardReady(const json& state) {
         return Action(state) == "HighscoreGame" && state.contains("grid") &&
                state["grid"]["isInitialized"].get<bool>() &&
@@ -108,7 +91,7 @@ class SaveFileTest : public ::testing::Test {
                state["grid"]["isMergeProcessComplete"].get<bool>();
     }
     static json InMainMenu(GameProcess& game) {
-        return WaitFor(game, [](const json& s) {
+        return game.WaitFor([](const json& s) {
             if (Action(s) != "MainMenu" || !s.contains("buttons")) {
                 return false;
             }
@@ -135,10 +118,10 @@ TEST_F(SaveFileTest, SaveThatFailsUntilQuitIsReportedAndFailsTheRun) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     game->Send("click-button ContinueButton");
-    WaitFor(*game, BoardReady);
+    game->WaitFor(BoardReady);
     game->Send("click-tile 0 2");
     game->Send("frames 2");
-    WaitFor(*game, BoardReady);
+    game->WaitFor(BoardReady);
     game->Send("wait 5");  // a few retries, all failing
     game->Send("quit");
     EXPECT_EQ(game->Finish(), 1);
@@ -184,10 +167,10 @@ TEST_F(SaveFileTest, HandEditedScoreNearTheLimitDoesNotOverflow) {
     auto game = Start();
     InMainMenu(*game);
     game->Send("click-button ContinueButton");
-    json state = WaitFor(*game, BoardReady);
+    json state = game->WaitFor(BoardReady);
     game->Send("click-tile 0 2");
     game->Send("frames 2");
-    state = WaitFor(*game, BoardReady);
+    state = game->WaitFor(BoardReady);
     game->Send("frames 3");
     state = *game->Dump();
     game->Send("quit");

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace pz::test {
 
 GameProcess::GameProcess(const std::filesystem::path& dataDir,
@@ -83,6 +85,25 @@ std::optional<nlohmann::json> GameProcess::ReadDump() {
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+nlohmann::json GameProcess::WaitFor(const std::function<bool(const nlohmann::json&)>& done,
+                                    double gameSeconds, double step) {
+    nlohmann::json state;
+    for (double waited = 0.0; waited <= gameSeconds; waited += step) {
+        auto dump = Dump();
+        if (!dump) {
+            ADD_FAILURE() << "the game stopped answering; stderr:\n" << Errors();
+            return nlohmann::json::object();
+        }
+        state = *dump;
+        if (done(state)) {
+            return state;
+        }
+        Send("wait " + std::to_string(step));
+    }
+    ADD_FAILURE() << "timed out; last state: " << state.dump();
+    return state;
 }
 
 int GameProcess::Finish() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     std::optional<nlohmann::json> Dump();
     // Reads the next state line of a `dump` sent earlier, without sending.
     std::optional<nlohmann::json> ReadDump();
+    // Sends `dump` every `step` game seconds until `done` holds and returns
+    // that state; a test failure and the last state when the game stops
+    // answering or `gameSeconds` pass first.
+    nlohmann::json WaitFor(const std::function<bool(const nlohmann::json&)>& done,
+                           double gameSeconds = 30.0, double step = 0.1);
     // Closes the script and waits for the exit code.
     int Finish();
     // Waits for the game to end on its own, the script left open: its exit

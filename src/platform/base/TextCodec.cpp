@@ -11,17 +11,9 @@ constexpr char BASE64_ALPHABET[] =
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// One code point of UTF-8 text and the bytes it takes. A byte that starts no
-// well-formed sequence (stray continuation bytes, truncated or overlong
-// sequences, surrogates, values past U+10FFFF) is `wellFormed` false, with
-// the bytes that were taken for it.
-struct Decoded {
-    char32_t codePoint = 0;
-    std::size_t length = 1;
-    bool wellFormed = false;
-};
+}  // namespace
 
-Decoded DecodeUtf8(std::string_view utf8, std::size_t at) {
+TextCodec::Decoded TextCodec::DecodeUtf8(std::string_view utf8, std::size_t at) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     if (lead < 0x80) {
         return {lead, 1, true};
@@ -55,8 +47,6 @@ Decoded DecodeUtf8(std::string_view utf8, std::size_t at) {
                             !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
     return {codePoint, taken, wellFormed};
 }
-
-}  // namespace
 
 std::string TextCodec::Base64Encode(std::string_view bytes) {
     std::string out;

@@ -17,6 +17,18 @@ public:
     // Standard Base64 alphabet with '=' padding (RFC 4648, section 4).
     static std::string Base64Encode(std::string_view bytes);
 
+    // One code point of UTF-8 text and the bytes it takes: the one decoder
+    // of the game. A byte that starts no well-formed sequence (stray
+    // continuation bytes, truncated or overlong sequences, surrogates, values
+    // past U+10FFFF) is `wellFormed` false, with the bytes taken for it.
+    struct Decoded {
+        char32_t codePoint = 0;
+        std::size_t length = 1;
+        bool wellFormed = false;
+    };
+    // The sequence starting at `at`, which must lie inside `utf8`.
+    static Decoded DecodeUtf8(std::string_view utf8, std::size_t at);
+
     // The text made safe to print on a terminal inside a message: control
     // characters (C0, DEL and C1, which could move the cursor, retitle the
     // window or start an escape sequence) and bytes that are not well-formed

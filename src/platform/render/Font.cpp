@@ -11,6 +11,7 @@
 
 #include "platform/base/Console.h"
 #include "platform/base/FileBytes.h"
+#include "platform/base/TextCodec.h"
 
 namespace pz {
 
@@ -411,52 +412,11 @@ void Font::MarkAtlasUploaded() {
 std::u32string Font::DecodeUtf8(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = 0;
-        char32_t codepoint = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codepoint = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codepoint = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codepoint = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        bool valid = i + static_cast<std::size_t>(length) <= utf8.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-            } else {
-                codepoint = (codepoint << 6) | (next & 0x3F);
-            }
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are errors too.
-        if (!valid || codepoint < minimum || codepoint > 0x10FFFF ||
-            (codepoint >= 0xD800 && codepoint <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        out.push_back(codepoint);
-        i += static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const TextCodec::Decoded next = TextCodec::DecodeUtf8(utf8, i);
+        // Each byte of a broken sequence shows as one replacement glyph.
+        out.push_back(next.wellFormed ? next.codePoint : kReplacement);
+        i += next.wellFormed ? next.length : 1;
     }
     return out;
 }

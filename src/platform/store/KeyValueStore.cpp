@@ -402,10 +402,30 @@ struct KeyValueStore::Impl {
     }
 
     void Step(sqlite3_stmt* statement) {
-        const int code = sqlite3_step(statement);
-        sqlite3_reset(statement);
+        const int code = StepOnce(statement);
         if (code != SQLITE_DONE && code != SQLITE_ROW) {
             Fail(code);
+        }
+    }
+
+    // One run of a kept statement, reset for the next; SQLite's result code.
+    static int StepOnce(sqlite3_stmt* statement) {
+        const int code = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return code;
+    }
+
+    int Upsert(const std::string& key, const Value& value) {
+        Bind(key, value);
+        const int code = StepOnce(upsert.get());
+        sqlite3_clear_bindings(upsert.get());
+        return code;
+    }
+
+    // A failed step may leave the transaction open, or SQLite may have ended it.
+    void RollbackIfOpen() {
+        if (sqlite3_get_autocommit(db.get()) == 0) {
+            StepOnce(rollback.get());
         }
     }
 
@@ -573,30 +593,21 @@ struct KeyValueStore::Impl {
             ++commits;
             return true;
         }
-        int code = sqlite3_step(begin.get());
-        sqlite3_reset(begin.get());
+        int code = StepOnce(begin.get());
         if (code == SQLITE_DONE) {
             for (const std::string& key : pending) {
-                Bind(key, cache.at(key));
-                code = sqlite3_step(upsert.get());
-                sqlite3_reset(upsert.get());
-                sqlite3_clear_bindings(upsert.get());
-                if (code != SQLITE_DONE) {
+                if ((code = Upsert(key, cache.at(key))) != SQLITE_DONE) {
                     break;
                 }
             }
             if (code == SQLITE_DONE) {
-                code = sqlite3_step(commit.get());
-                sqlite3_reset(commit.get());
+                code = StepOnce(commit.get());
             }
         }
         if (code != SQLITE_DONE) {
             // Taken before the rollback, which would replace the message.
             const std::string reason = Describe(db.get(), code);
-            if (sqlite3_get_autocommit(db.get()) == 0) {
-                sqlite3_step(rollback.get());
-                sqlite3_reset(rollback.get());
-            }
+            RollbackIfOpen();
             ReportFailure(FailureOf(code), reason, last);
             return false;
         }
@@ -673,8 +684,7 @@ struct KeyValueStore::Impl {
             ++commits;
             return true;
         }
-        int code = sqlite3_step(begin.get());
-        sqlite3_reset(begin.get());
+        int code = StepOnce(begin.get());
         if (code == SQLITE_DONE) {
             const std::optional<Value> stored = StoredValue(key);
             const int* storedNumber = stored ? std::get_if<int>(&*stored) : nullptr;
@@ -691,31 +701,22 @@ struct KeyValueStore::Impl {
                         cache[name] = std::move(*kept);
                     }
                 }
-                sqlite3_step(rollback.get());
-                sqlite3_reset(rollback.get());
+                StepOnce(rollback.get());
                 return false;
             }
             for (const auto& [name, value] : values) {
                 Set(name, value);
-                Bind(name, value);
-                code = sqlite3_step(upsert.get());
-                sqlite3_reset(upsert.get());
-                sqlite3_clear_bindings(upsert.get());
-                if (code != SQLITE_DONE) {
+                if ((code = Upsert(name, value)) != SQLITE_DONE) {
                     break;
                 }
             }
             if (code == SQLITE_DONE) {
-                code = sqlite3_step(commit.get());
-                sqlite3_reset(commit.get());
+                code = StepOnce(commit.get());
             }
         }
         if (code != SQLITE_DONE) {
             // Kept pending for the next flush, which reports the failure.
-            if (sqlite3_get_autocommit(db.get()) == 0) {
-                sqlite3_step(rollback.get());
-                sqlite3_reset(rollback.get());
-            }
+            RollbackIfOpen();
             for (const auto& [name, value] : values) {
                 Set(name, value);
             }

@@ -101,13 +101,7 @@ void GlWorldPass::Draw(const RenderFrame& frame, GLuint target) {
         ShadowPass();
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, frame.width, frame.height);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearTarget(target, {frame.width, frame.height}, frame.clearColor);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
@@ -209,15 +203,21 @@ void GlWorldPass::DrawVignette(float intensity) const {
     glDepthMask(GL_TRUE);
 }
 
-// Nothing to smooth: the sky's colour goes straight into the window.
-void GlWorldPass::ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+// Binds `target`, covers `size` and clears colour (opaque sky) and depth,
+// every mask open so that nothing a pass left set keeps the clear out.
+void GlWorldPass::ClearTarget(GLuint target, glm::ivec2 size, glm::vec4 sky) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Nothing to smooth: the sky's colour goes straight into the window.
+void GlWorldPass::ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const {
+    ClearTarget(0, size, frame.clearColor);
     DrawVignette(frame.vignetteIntensity);
 }
 

@@ -48,6 +48,7 @@ class GlWorldPass {
     };
 
     void FitShadows(const RenderFrame& frame);
+    static void ClearTarget(GLuint target, glm::ivec2 size, glm::vec4 sky);
     void ShadowPass() const;
     void BeginMeshes(const RenderFrame& frame) const;
     void DrawLitMesh(const MeshItem& item) const;
