@@ -3,8 +3,6 @@
 #include "core/GameState.h"
 #include "platform/base/Assets.h"
 #include "platform/scene/SceneContext.h"
-#include "platform/scene/CloneMap.h"
-#include "platform/runtime/Engine.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Localization.h"
 #include "platform/ui/UIImage.h"
@@ -12,10 +10,12 @@
 
 namespace pz {
 
+PZ_REFERENCES(SaveNotice, Component, background, text)
+
 namespace {
 
 // The string table key for each way a save can fail; empty for none.
-std::string KeyOf(KeyValueStore::SaveFailure failure) {
+std::string_view KeyOf(KeyValueStore::SaveFailure failure) {
     switch (failure) {
         case KeyValueStore::SaveFailure::None:
             return {};
@@ -35,13 +35,13 @@ std::string KeyOf(KeyValueStore::SaveFailure failure) {
 
 void SaveNotice::Update() {
     const KeyValueStore* store = GameState::Store();
-    const std::string key = store != nullptr ? KeyOf(store->LastSaveFailure()) : std::string();
+    const std::string_view key = store != nullptr ? KeyOf(store->LastSaveFailure()) : "";
     if (key != shownKey_) {
         Show(key);
     }
 }
 
-void SaveNotice::Show(const std::string& key) {
+void SaveNotice::Show(std::string_view key) {
     shownKey_ = key;
     std::string line;
     if (!key.empty()) {
@@ -58,9 +58,5 @@ void SaveNotice::Show(const std::string& key) {
     }
 }
 
-void SaveNotice::Remap(const CloneMap& map) {
-    map(background);
-    map(text);
-}
 
 }  // namespace pz

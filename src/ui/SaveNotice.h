@@ -1,13 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
 namespace pz {
 
-class CloneMap;
 class UIImage;
 class UIText;
 
@@ -26,10 +26,10 @@ class SaveNotice : public Component {
     const std::string& ShownKey() const { return shownKey_; }
 
     void Update() override;
-    void Remap(const CloneMap& map) override;
+    void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
-    void Show(const std::string& key);
+    void Show(std::string_view key);
 
     std::string shownKey_;
 };
