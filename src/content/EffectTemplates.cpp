@@ -272,8 +272,10 @@ void EffectTemplates::BuildSaveNotice(SceneObject& root) {
     canvas.sortOrder = 1001;  // above every screen and the frame counter
     SceneObject& panel = AddChild(root, "Panel", glm::vec3(0.0f));
     auto& place = panel.AddComponent<RectTransform>();
-    place.anchorMin = place.anchorMax = place.pivot = {0.5f, 1.0f};  // top middle
-    place.anchoredPosition = {0.0f, -10.0f};
+    // Bottom middle: the top holds the score panels and the in-game buttons,
+    // and the notice must hide none of them.
+    place.anchorMin = place.anchorMax = place.pivot = {0.5f, 0.0f};
+    place.anchoredPosition = {0.0f, 12.0f};
     place.sizeDelta = {640.0f, 40.0f};
     auto& background = panel.AddComponent<UIImage>();
     background.sprite.shape = SpriteShape::RoundedRect;

@@ -11,7 +11,7 @@ namespace pz {
 class UIImage;
 class UIText;
 
-// A small line at the top of the window while the game cannot be saved
+// A small line at the bottom of the window while the game cannot be saved
 // ("Your game could not be saved: the disk is full"), gone with the first
 // save that succeeds. It only reads the store's state; the store keeps the
 // changes and retries on its own.
