@@ -6,7 +6,7 @@ namespace pz {
 
 namespace {
 
-constexpr char BASE64_ALPHABET[] =
+constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -56,10 +56,10 @@ std::string TextCodec::Base64Encode(std::string_view bytes) {
         const std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16 |
                                     static_cast<unsigned char>(bytes[i + 1]) << 8 |
                                     static_cast<unsigned char>(bytes[i + 2]);
-        out += BASE64_ALPHABET[(group >> 18) & 0x3F];
-        out += BASE64_ALPHABET[(group >> 12) & 0x3F];
-        out += BASE64_ALPHABET[(group >> 6) & 0x3F];
-        out += BASE64_ALPHABET[group & 0x3F];
+        out += kBase64Alphabet[(group >> 18) & 0x3F];
+        out += kBase64Alphabet[(group >> 12) & 0x3F];
+        out += kBase64Alphabet[(group >> 6) & 0x3F];
+        out += kBase64Alphabet[group & 0x3F];
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
@@ -67,16 +67,16 @@ std::string TextCodec::Base64Encode(std::string_view bytes) {
         if (rest == 2) {
             group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
         }
-        out += BASE64_ALPHABET[(group >> 18) & 0x3F];
-        out += BASE64_ALPHABET[(group >> 12) & 0x3F];
-        out += rest == 2 ? BASE64_ALPHABET[(group >> 6) & 0x3F] : '=';
+        out += kBase64Alphabet[(group >> 18) & 0x3F];
+        out += kBase64Alphabet[(group >> 12) & 0x3F];
+        out += rest == 2 ? kBase64Alphabet[(group >> 6) & 0x3F] : '=';
         out += '=';
     }
     return out;
 }
 
 std::string TextCodec::EscapeControls(std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -89,8 +89,8 @@ std::string TextCodec::EscapeControls(std::string_view text) {
             for (std::size_t k = i; k < i + next.length; ++k) {
                 const auto byte = static_cast<unsigned char>(text[k]);
                 out += "\\x";
-                out += HEX[byte >> 4];
-                out += HEX[byte & 0x0F];
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0x0F];
             }
         }
         i += next.length;
@@ -120,7 +120,7 @@ std::optional<std::int32_t> TextCodec::ParseInt32(std::string_view text) {
         return std::nullopt;
     }
     // The magnitude of the int32 minimum is one more than the maximum.
-    constexpr std::int64_t LIMIT = -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
+    constexpr std::int64_t kLimit = -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
     std::int64_t magnitude = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const char c = text[i];
@@ -128,11 +128,11 @@ std::optional<std::int32_t> TextCodec::ParseInt32(std::string_view text) {
             return std::nullopt;
         }
         magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > LIMIT) {
+        if (magnitude > kLimit) {
             return std::nullopt;
         }
     }
-    if (!negative && magnitude == LIMIT) {
+    if (!negative && magnitude == kLimit) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);

@@ -10,10 +10,10 @@ namespace {
 
 // RFC 9110 token characters: what a header name may consist of.
 bool IsValidHeaderName(const std::string& name) {
-    constexpr std::string_view SPECIALS = "!#$%&'*+-.^_`|~";
+    constexpr std::string_view kSpecials = "!#$%&'*+-.^_`|~";
     return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-               SPECIALS.find(c) != std::string_view::npos;
+               kSpecials.find(c) != std::string_view::npos;
     });
 }
 

@@ -32,21 +32,21 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
 namespace {
 
 // Longer status lines are cut: a reason phrase has no use for more.
-constexpr std::size_t MAX_STATUS_LINE = 100;
+constexpr std::size_t kMaxStatusLine = 100;
 
 // The status line as it may be shown and logged: the reason phrase is the
 // server's free text, so control characters (terminal escapes among them)
 // and bytes outside ASCII each become '?', a tab a space.
 std::string PrintableStatusLine(std::string_view line) {
     std::string out;
-    for (const char c : line.substr(0, MAX_STATUS_LINE)) {
+    for (const char c : line.substr(0, kMaxStatusLine)) {
         if (c == '\t') {
             out += ' ';
         } else {
             out += c >= 0x20 && c < 0x7f ? c : '?';
         }
     }
-    if (line.size() > MAX_STATUS_LINE) {
+    if (line.size() > kMaxStatusLine) {
         out += "...";
     }
     return out;

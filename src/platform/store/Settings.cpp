@@ -20,17 +20,17 @@ namespace pz {
 
 namespace {
 
-constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // Far more than any settings file the game writes; a bigger "file" is not one.
-constexpr std::size_t MAX_FILE_BYTES = 256 * 1024;
+constexpr std::size_t kMaxFileBytes = 256 * 1024;
 
 std::string_view Trim(std::string_view text) {
-    constexpr std::string_view SPACE = " \t\r\n\v\f";
-    const std::size_t begin = text.find_first_not_of(SPACE);
+    constexpr std::string_view kSpace = " \t\r\n\v\f";
+    const std::size_t begin = text.find_first_not_of(kSpace);
     if (begin == std::string_view::npos) {
         return {};
     }
-    return text.substr(begin, text.find_last_not_of(SPACE) - begin + 1);
+    return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
 }
 
 // Keys and section names: dotted words of letters, digits, '_' and '-'.
@@ -71,7 +71,7 @@ private:
     int fd_;
 };
 
-// What the file holds, read from a regular file of at most MAX_FILE_BYTES;
+// What the file holds, read from a regular file of at most kMaxFileBytes;
 // otherwise nullopt and `problem` says why. The descriptor is opened without
 // blocking, so a FIFO in the file's place cannot hold the game.
 std::optional<std::string> ReadSmallRegularFile(const std::filesystem::path& file,
@@ -109,8 +109,8 @@ std::optional<std::string> ReadSmallRegularFile(const std::filesystem::path& fil
             return content;
         }
         content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > MAX_FILE_BYTES) {
-            problem = "it is larger than " + std::to_string(MAX_FILE_BYTES / 1024) + " KiB";
+        if (content.size() > kMaxFileBytes) {
+            problem = "it is larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
             return std::nullopt;
         }
     }
@@ -120,9 +120,9 @@ std::optional<std::string> ReadSmallRegularFile(const std::filesystem::path& fil
 // (the player may keep the real file elsewhere), else the path itself.
 // A link that cannot be followed (a loop, say) is written as the path.
 std::filesystem::path WriteTarget(const std::filesystem::path& file) {
-    constexpr int MAX_LINKS = 40;  // as many as the kernel follows
+    constexpr int kMaxLinks = 40;  // as many as the kernel follows
     std::filesystem::path path = file;
-    for (int links = 0; links < MAX_LINKS; ++links) {
+    for (int links = 0; links < kMaxLinks; ++links) {
         std::error_code error;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
             return path;
@@ -226,7 +226,7 @@ void Settings::Load() {
                 line.section = section;
                 line.name = name;
                 line.value = Trim(trimmed.substr(equals + 1));
-                if (FindEntry(FullKey(line.section, line.name)) != NONE) {
+                if (FindEntry(FullKey(line.section, line.name)) != kNone) {
                     Warn(number, "sets \"" + FullKey(line.section, line.name) +
                                      "\" again; this later line wins");
                 }
@@ -242,12 +242,12 @@ std::size_t Settings::FindEntry(const std::string& key) const {
             return i;
         }
     }
-    return NONE;
+    return kNone;
 }
 
 std::size_t Settings::InsertionPoint(const std::string& section) const {
     // The block of `section` runs from its header (or the top) to the next header.
-    std::size_t begin = NONE;
+    std::size_t begin = kNone;
     if (section.empty()) {
         begin = 0;
     } else {
@@ -258,8 +258,8 @@ std::size_t Settings::InsertionPoint(const std::string& section) const {
             }
         }
     }
-    if (begin == NONE) {
-        return NONE;
+    if (begin == kNone) {
+        return kNone;
     }
     std::size_t end = begin;
     while (end < lines_.size() && lines_[end].kind != LineKind::Section &&
@@ -279,7 +279,7 @@ std::optional<std::string> Settings::Get(const std::string& key) const {
             return value;
         }
     }
-    if (const std::size_t index = FindEntry(key); index != NONE) {
+    if (const std::size_t index = FindEntry(key); index != kNone) {
         return lines_[index].value;
     }
     return std::nullopt;
@@ -298,7 +298,7 @@ bool Settings::Set(const std::string& key, const std::string& value) {
                          "which the file cannot keep");
         return false;
     }
-    if (const std::size_t index = FindEntry(key); index != NONE) {
+    if (const std::size_t index = FindEntry(key); index != kNone) {
         Line& line = lines_[index];
         line.value = value;
         line.text = line.name + " = " + value;
@@ -314,7 +314,7 @@ bool Settings::Set(const std::string& key, const std::string& value) {
     line.value = value;
     line.text = line.name + " = " + value;
     const std::size_t at = InsertionPoint(line.section);
-    if (at != NONE) {
+    if (at != kNone) {
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
         return true;
     }
