@@ -276,7 +276,7 @@ void EffectTemplates::BuildSaveNotice(SceneObject& root) {
     // and the notice must hide none of them.
     place.anchorMin = place.anchorMax = place.pivot = {0.5f, 0.0f};
     place.anchoredPosition = {0.0f, 12.0f};
-    place.sizeDelta = {640.0f, 40.0f};
+    place.sizeDelta = {820.0f, 40.0f};  // room for the longest language
     auto& background = panel.AddComponent<UIImage>();
     background.sprite.shape = SpriteShape::RoundedRect;
     background.color = {0.45f, 0.08f, 0.06f, 0.85f};
@@ -289,7 +289,7 @@ void EffectTemplates::BuildSaveNotice(SceneObject& root) {
     rect.anchorMax = {1.0f, 1.0f};
     rect.sizeDelta = {0.0f, 0.0f};
     auto& text = label.AddComponent<UIText>();
-    text.fontSize = 19.0f;
+    text.fontSize = 18.0f;
     text.color = {1.0f, 0.96f, 0.9f, 1.0f};
     text.SetEnabled(false);
     auto& notice = root.AddComponent<SaveNotice>();
