@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/base/Check.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/ObjectRegistry.h"
 
@@ -31,8 +32,10 @@ public:
         // whenever its object goes, so the cast cannot meet another type.
         return static_cast<T*>(registry_->Resolve(index_, generation_));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Going through a handle whose target is gone is a programmer's error:
+    // code that may meet one asks Get() and tests it.
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     explicit operator bool() const { return Get() != nullptr; }
     // True when a target was set, alive or not ("set but destroyed" differs
     // from "never set" for a few rules).
@@ -45,6 +48,11 @@ public:
     }
 
 private:
+    T* Live() const {
+        T* target = Get();
+        PZ_CHECK(target != nullptr, "a handle whose target is gone was dereferenced");
+        return target;
+    }
     void Assign(T* target) {
         if (target == nullptr || !target->IsRegistered()) {
             *this = Ref();
