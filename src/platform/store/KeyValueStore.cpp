@@ -2,82 +2,32 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/base/Console.h"
 #include "platform/base/TextCodec.h"
+#include "platform/store/SaveFileChecks.h"
+#include "platform/store/SqliteStatement.h"
 
 namespace pz {
 
+using store::Database;
+using store::Describe;
+using store::NotAStore;
+using store::Statement;
+using store::StepOnce;
+
 namespace {
 
-// The companions SQLite keeps beside a database file. They belong to the file:
-// a write-ahead log or a hot journal left over from a crash would otherwise be
-// replayed into whatever file takes the original name.
-constexpr const char* COMPANION_SUFFIXES[] = {"-wal", "-shm", "-journal"};
-constexpr const char* JOURNAL_SUFFIX = "-journal";
 // How long opening the file and the last flush before exit wait for another
 // program's lock. A flush during play never waits: it would freeze the frame.
 constexpr int OPEN_BUSY_TIMEOUT_MS = 250;
 constexpr int EXIT_BUSY_TIMEOUT_MS = 1000;
-// What every rollback journal SQLite writes begins with.
-constexpr unsigned char JOURNAL_MAGIC[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-
-struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-// The file is not a store of ours (damaged, foreign or not SQLite at all). It
-// is moved aside rather than reported to the caller, so the game still starts.
-struct NotAStore {
-    std::string reason;
-};
-
-// Failures that come from where the file lives (permissions, a full or
-// failing disk, memory, another connection's lock) rather than from what it
-// holds: the file may be fine, so it is left where it is and the caller is
-// told. Every other failure on our fixed statements is the file's content
-// (corruption, an unsupported format or schema version, values out of range)
-// and the file is not a store of ours. A hot rollback journal means another
-// program's unfinished transaction; ours are always in write-ahead log mode,
-// so such a file is not ours either.
-bool IsDamageCode(int code) {
-    if (code == SQLITE_READONLY_ROLLBACK) {
-        return true;
-    }
-    switch (code & 0xff) {
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_NOMEM:
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_INTERRUPT:
-        case SQLITE_NOLFS:
-        case SQLITE_AUTH:
-        case SQLITE_PROTOCOL:
-            return false;
-        default:
-            return true;
-    }
-}
 
 KeyValueStore::SaveFailure FailureOf(int code) {
     using SaveFailure = KeyValueStore::SaveFailure;
@@ -94,73 +44,6 @@ KeyValueStore::SaveFailure FailureOf(int code) {
             return SaveFailure::NotWritable;
         default:
             return SaveFailure::Other;
-    }
-}
-
-std::string KindOf(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::directory:
-            return "a directory";
-        case std::filesystem::file_type::fifo:
-            return "a FIFO";
-        case std::filesystem::file_type::character:
-        case std::filesystem::file_type::block:
-            return "a device";
-        case std::filesystem::file_type::socket:
-            return "a socket";
-        default:
-            return "not a regular file";
-    }
-}
-
-std::string Describe(sqlite3* db, int code) {
-    std::string text = sqlite3_errstr(code);
-    if (db != nullptr) {
-        const char* message = sqlite3_errmsg(db);
-        if (message != nullptr && text != message) {
-            text += " (";
-            text += message;
-            text += ")";
-        }
-    }
-    return text;
-}
-
-std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix) {
-    std::filesystem::path result = file;
-    result += suffix;
-    return result;
-}
-
-bool PathTaken(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::symlink_status(path, error).type() !=
-           std::filesystem::file_type::not_found;
-}
-
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// A free name beside the file; the companions must be free under it too so
-// that none of them overwrites an earlier casualty.
-std::filesystem::path DamagedName(const std::filesystem::path& file) {
-    const std::string base = file.string() + ".damaged-" + TimeStamp();
-    for (int counter = 0;; ++counter) {
-        std::filesystem::path candidate =
-            counter == 0 ? base : base + "." + std::to_string(counter);
-        bool taken = PathTaken(candidate);
-        for (const char* suffix : COMPANION_SUFFIXES) {
-            taken = taken || PathTaken(WithSuffix(candidate, suffix));
-        }
-        if (!taken) {
-            return candidate;
-        }
     }
 }
 
@@ -190,43 +73,9 @@ struct KeyValueStore::Impl {
     double nextRetry = 0.0;
     bool lossReported = false;
 
-    Statement Prepare(const char* sql) {
-        sqlite3_stmt* raw = nullptr;
-        const int code = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
-        Statement statement(raw);
-        if (code != SQLITE_OK) {
-            Fail(code);
-        }
-        return statement;
-    }
-
-    // Steps a statement to its end; returns the first column of the first row.
-    std::string RunForText(const char* sql) {
-        Statement statement = Prepare(sql);
-        std::string first;
-        bool seen = false;
-        for (;;) {
-            const int code = sqlite3_step(statement.get());
-            if (code == SQLITE_DONE) {
-                return first;
-            }
-            if (code != SQLITE_ROW) {
-                Fail(code);
-            }
-            if (!seen && sqlite3_column_type(statement.get(), 0) != SQLITE_NULL) {
-                first = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-            }
-            seen = true;
-        }
-    }
-
-    [[noreturn]] void Fail(int code) {
-        if (IsDamageCode(code)) {
-            throw NotAStore{Describe(db.get(), code)};
-        }
-        throw std::runtime_error("Cannot use the saved data file " + file.string() + ": " +
-                                 Describe(db.get(), code));
-    }
+    Statement Prepare(const char* sql) { return store::Prepare(db.get(), file, sql); }
+    std::string RunForText(const char* sql) { return store::RunForText(db.get(), file, sql); }
+    [[noreturn]] void Fail(int code) { store::Fail(db.get(), file, code); }
 
     void OpenFile(bool readOnly) {
         sqlite3* raw = nullptr;
@@ -252,122 +101,6 @@ struct KeyValueStore::Impl {
         if (db) {
             sqlite3_busy_timeout(db.get(), milliseconds);
         }
-    }
-
-    // Reading a FIFO would block for ever and a device would never end, so
-    // only a regular file (or a link to one) is read at all.
-    void RequireRegularFile() const {
-        std::error_code error;
-        const std::filesystem::file_type type = std::filesystem::status(file, error).type();
-        if (error || type == std::filesystem::file_type::regular) {
-            return;  // not even its kind can be seen: the open reports why
-        }
-        throw std::runtime_error("The saved data file " + file.string() + " is " + KindOf(type) +
-                                 ", not a regular file");
-    }
-
-    // A rollback journal that does not begin with a journal header is one
-    // SQLite discards at the next write. The read-only judge cannot discard
-    // it and would take it for another program's unfinished transaction, so
-    // it goes first. A journal with a header is judged as before.
-    void DiscardStrayJournal() const {
-        const std::filesystem::path journal = WithSuffix(file, JOURNAL_SUFFIX);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(journal, error))) {
-            return;
-        }
-        unsigned char head[sizeof JOURNAL_MAGIC] = {};
-        {
-            std::ifstream in(journal, std::ios::binary);
-            in.read(reinterpret_cast<char*>(head), sizeof head);
-            if (in.gcount() == sizeof head && std::memcmp(head, JOURNAL_MAGIC, sizeof head) == 0) {
-                return;
-            }
-        }
-        std::filesystem::remove(journal, error);
-        if (!error) {
-            console->Warning("Removed " + journal.string() +
-                             ", a leftover rollback journal that holds no transaction");
-        }
-    }
-
-    // Anything that is not SQLite at all is refused before SQLite sees it, so
-    // not even the companions of such a file are touched. So is a file whose
-    // format versions (bytes 18 and 19) are not the two SQLite writes: with a
-    // higher write version SQLite opens it read-only, which would look like
-    // an unwritable disk rather than a file that is not ours.
-    void CheckHeader() const {
-        static constexpr char MAGIC[] = "SQLite format 3";  // with its NUL: 16 bytes
-        constexpr std::size_t WRITE_VERSION = 18;
-        constexpr std::size_t READ_VERSION = 19;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            return;  // not readable as a file: the open reports why
-        }
-        char header[READ_VERSION + 1] = {};
-        in.read(header, sizeof header);
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) {
-            return;  // empty: a new store
-        }
-        if (got < sizeof MAGIC || std::memcmp(header, MAGIC, sizeof MAGIC) != 0) {
-            throw NotAStore{"it is not a SQLite database"};
-        }
-        auto known = [](char version) { return version == 1 || version == 2; };
-        if (got == sizeof header &&
-            (!known(header[WRITE_VERSION]) || !known(header[READ_VERSION]))) {
-            throw NotAStore{"it has an unknown SQLite format version"};
-        }
-    }
-
-    // Whether the file holds the game's table (a new file holds nothing).
-    bool Verify() {
-        // The full check, not the quick one: only it sees a table whose keys
-        // are out of order, and there an update misses the row it replaces,
-        // so a saved value would come back stale. The table is small.
-        const std::string check = RunForText("PRAGMA integrity_check");
-        if (check != "ok") {
-            throw NotAStore{"integrity check failed: " + check};
-        }
-        const int version = std::atoi(RunForText("PRAGMA user_version").c_str());
-        if (version > FORMAT_VERSION) {
-            throw NewerFormat("The saved data file " + file.string() +
-                              " was written by a newer version of the game (format " +
-                              std::to_string(version) + "; this version reads up to " +
-                              std::to_string(FORMAT_VERSION) +
-                              "); it is left as it is. Use that version to play it");
-        }
-        if (version < 0) {
-            throw NotAStore{"it has an unknown format version " + std::to_string(version)};
-        }
-        // Tables and indexes beside the game's own (as a newer version may
-        // add) are left alone; only the game's table has to be intact.
-        const std::string objects = RunForText("SELECT count(*) FROM sqlite_schema");
-        if (objects == "0") {
-            return false;  // a new file
-        }
-        if (RunForText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'") !=
-            "1") {
-            throw NotAStore{"it holds other data than the saved game"};
-        }
-        Statement columns = Prepare("SELECT name, type, pk FROM pragma_table_info('kv')");
-        std::vector<std::tuple<std::string, std::string, int>> found;
-        for (int code = sqlite3_step(columns.get()); code != SQLITE_DONE;
-             code = sqlite3_step(columns.get())) {
-            if (code != SQLITE_ROW) {
-                Fail(code);
-            }
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 1));
-            found.emplace_back(name != nullptr ? name : "", type != nullptr ? type : "",
-                               sqlite3_column_int(columns.get(), 2));
-        }
-        const std::vector<std::tuple<std::string, std::string, int>> expected = {{"key", "TEXT", 1},
-                                                                                 {"value", "", 0}};
-        if (found != expected) {
-            throw NotAStore{"its table has the wrong columns"};
-        }
-        return true;
     }
 
     void CheckContent() const {
@@ -397,22 +130,8 @@ struct KeyValueStore::Impl {
             "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         // Taking the write lock once proves now, not at the first save, that
         // the file and its directory can be written.
-        Step(begin.get());
-        Step(commit.get());
-    }
-
-    void Step(sqlite3_stmt* statement) {
-        const int code = StepOnce(statement);
-        if (code != SQLITE_DONE && code != SQLITE_ROW) {
-            Fail(code);
-        }
-    }
-
-    // One run of a kept statement, reset for the next; SQLite's result code.
-    static int StepOnce(sqlite3_stmt* statement) {
-        const int code = sqlite3_step(statement);
-        sqlite3_reset(statement);
-        return code;
+        store::Step(db.get(), file, begin.get());
+        store::Step(db.get(), file, commit.get());
     }
 
     int Upsert(const std::string& key, const Value& value) {
@@ -475,41 +194,7 @@ struct KeyValueStore::Impl {
 
     void MoveAside(const std::string& reason) {
         Close();
-        const std::filesystem::path target = DamagedName(file);
-        std::error_code error;
-        std::filesystem::rename(file, target, error);
-        if (error) {
-            throw std::runtime_error(
-                "The saved data file " + file.string() +
-                " is unreadable and cannot be moved aside: " + error.message());
-        }
-        for (const char* suffix : COMPANION_SUFFIXES) {
-            const std::filesystem::path companion = WithSuffix(file, suffix);
-            if (PathTaken(companion)) {
-                std::filesystem::rename(companion, WithSuffix(target, suffix), error);
-                if (error) {
-                    throw std::runtime_error("Cannot move " + companion.string() +
-                                             " aside: " + error.message());
-                }
-            }
-        }
-        console->Error("The saved data file " + file.string() + " cannot be read (" + reason +
-                       "); it was moved to " + target.string() +
-                       " and the game starts with no saved data");
-    }
-
-    // The reader leaves an empty log and a shared-memory index behind; a
-    // file that is left as it is keeps no such trace of this version.
-    void RemoveCompanionsOfTheReader(const std::vector<std::filesystem::path>& before) const {
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const std::filesystem::path companion = WithSuffix(file, suffix);
-            std::error_code error;
-            const bool empty = std::filesystem::file_size(companion, error) == 0;
-            if (std::find(before.begin(), before.end(), companion) == before.end() &&
-                (std::string(suffix) == "-shm" || empty)) {
-                std::filesystem::remove(companion, error);
-            }
-        }
+        store::MoveAside(file, reason, *console);
     }
 
     void Open() {
@@ -522,23 +207,18 @@ struct KeyValueStore::Impl {
                                          " for the saved data: " + error.message());
             }
         }
-        std::vector<std::filesystem::path> companionsBefore;
-        for (const char* suffix : COMPANION_SUFFIXES) {
-            if (PathTaken(WithSuffix(file, suffix))) {
-                companionsBefore.push_back(WithSuffix(file, suffix));
-            }
-        }
+        const std::vector<std::filesystem::path> companionsBefore = store::CompanionsPresent(file);
         try {
             // A writing connection would replay or delete a write-ahead log
             // on closing, changing the very file that has to be kept as it
             // is; so an existing file is first judged, and read, through a
             // reader.
-            if (PathTaken(file)) {
-                RequireRegularFile();
-                CheckHeader();
-                DiscardStrayJournal();
+            if (store::PathTaken(file)) {
+                store::RequireRegularFile(file);
+                store::CheckHeader(file);
+                store::DiscardStrayJournal(file, *console);
                 OpenFile(true);
-                if (Verify()) {
+                if (store::VerifyLayout(db.get(), file)) {
                     Load();
                     CheckContent();
                 }
@@ -551,7 +231,7 @@ struct KeyValueStore::Impl {
             cache.clear();
             try {
                 OpenFile(false);
-                Verify();
+                store::VerifyLayout(db.get(), file);
                 Configure();
             } catch (const NotAStore& again) {
                 throw std::runtime_error("Cannot create a new saved data file " + file.string() +
@@ -559,7 +239,7 @@ struct KeyValueStore::Impl {
             }
         } catch (const NewerFormat&) {
             Close();
-            RemoveCompanionsOfTheReader(companionsBefore);
+            store::RemoveCompanionsOfTheReader(file, companionsBefore);
             throw;
         } catch (...) {
             Close();
