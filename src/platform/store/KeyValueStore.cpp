@@ -26,8 +26,8 @@ namespace {
 
 // How long opening the file and the last flush before exit wait for another
 // program's lock. A flush during play never waits: it would freeze the frame.
-constexpr int OPEN_BUSY_TIMEOUT_MS = 250;
-constexpr int EXIT_BUSY_TIMEOUT_MS = 1000;
+constexpr int kOpenBusyTimeoutMs = 250;
+constexpr int kExitBusyTimeoutMs = 1000;
 
 KeyValueStore::SaveFailure FailureOf(int code) {
     using SaveFailure = KeyValueStore::SaveFailure;
@@ -90,7 +90,7 @@ struct KeyValueStore::Impl {
                                      reason);
         }
         sqlite3_extended_result_codes(db.get(), 1);
-        SetLockWait(OPEN_BUSY_TIMEOUT_MS);
+        SetLockWait(kOpenBusyTimeoutMs);
         if (!readOnly && sqlite3_db_readonly(db.get(), "main") == 1) {
             Close();
             throw std::runtime_error("The saved data file " + file.string() + " cannot be written");
@@ -119,8 +119,8 @@ struct KeyValueStore::Impl {
         }
         RunForText("PRAGMA synchronous=FULL");
         RunForText("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID");
-        if (std::atoi(RunForText("PRAGMA user_version").c_str()) < FORMAT_VERSION) {
-            RunForText(("PRAGMA user_version = " + std::to_string(FORMAT_VERSION)).c_str());
+        if (std::atoi(RunForText("PRAGMA user_version").c_str()) < kFormatVersion) {
+            RunForText(("PRAGMA user_version = " + std::to_string(kFormatVersion)).c_str());
         }
         begin = Prepare("BEGIN IMMEDIATE");
         commit = Prepare("COMMIT");
@@ -513,7 +513,7 @@ void KeyValueStore::RetryFailedFlush(double now) {
     }
     if (!impl.retryScheduled) {
         impl.retryScheduled = true;
-        impl.nextRetry = now + RETRY_INTERVAL;
+        impl.nextRetry = now + kRetryInterval;
         return;
     }
     if (now >= impl.nextRetry) {
@@ -523,7 +523,7 @@ void KeyValueStore::RetryFailedFlush(double now) {
 }
 
 bool KeyValueStore::FlushBeforeExit() {
-    impl_->SetLockWait(EXIT_BUSY_TIMEOUT_MS);
+    impl_->SetLockWait(kExitBusyTimeoutMs);
     const bool saved = impl_->Commit(true);
     impl_->SetLockWait(0);
     return saved;

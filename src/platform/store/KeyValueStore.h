@@ -29,7 +29,7 @@ public:
 
     // The version of the file's layout this store writes and reads
     // (PRAGMA user_version). Files from before it was kept hold 0.
-    static constexpr int FORMAT_VERSION = 1;
+    static constexpr int kFormatVersion = 1;
 
     // A file written by a newer version of the game: it is left as it is.
     class NewerFormat : public std::runtime_error {
@@ -80,10 +80,10 @@ public:
     bool HasPendingWrites() const;
     SaveFailure LastSaveFailure() const;
     // Called every frame with the game time: after a failed flush, tries
-    // again every RETRY_INTERVAL seconds, so the writes land once the fault
+    // again every kRetryInterval seconds, so the writes land once the fault
     // is gone even when the game writes nothing new.
     void RetryFailedFlush(double now);
-    static constexpr double RETRY_INTERVAL = 2.0;
+    static constexpr double kRetryInterval = 2.0;
     // The last flush before the game ends, allowed to wait a while for a
     // lock. When the writes still cannot be made durable it says plainly
     // that they are lost (once) and returns false.

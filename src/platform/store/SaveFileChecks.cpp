@@ -19,9 +19,9 @@ namespace pz::store {
 
 namespace {
 
-constexpr const char* JOURNAL_SUFFIX = "-journal";
+constexpr const char* kJournalSuffix = "-journal";
 // What every rollback journal SQLite writes begins with.
-constexpr unsigned char JOURNAL_MAGIC[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 std::string KindOf(std::filesystem::file_type type) {
     switch (type) {
@@ -56,7 +56,7 @@ std::filesystem::path DamagedName(const std::filesystem::path& file) {
         std::filesystem::path candidate =
             counter == 0 ? base : base + "." + std::to_string(counter);
         bool taken = PathTaken(candidate);
-        for (const char* suffix : COMPANION_SUFFIXES) {
+        for (const char* suffix : kCompanionSuffixes) {
             taken = taken || PathTaken(WithSuffix(candidate, suffix));
         }
         if (!taken) {
@@ -81,7 +81,7 @@ bool PathTaken(const std::filesystem::path& path) {
 
 std::vector<std::filesystem::path> CompanionsPresent(const std::filesystem::path& file) {
     std::vector<std::filesystem::path> present;
-    for (const char* suffix : COMPANION_SUFFIXES) {
+    for (const char* suffix : kCompanionSuffixes) {
         if (PathTaken(WithSuffix(file, suffix))) {
             present.push_back(WithSuffix(file, suffix));
         }
@@ -100,16 +100,16 @@ void RequireRegularFile(const std::filesystem::path& file) {
 }
 
 void DiscardStrayJournal(const std::filesystem::path& file, Console& console) {
-    const std::filesystem::path journal = WithSuffix(file, JOURNAL_SUFFIX);
+    const std::filesystem::path journal = WithSuffix(file, kJournalSuffix);
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(journal, error))) {
         return;
     }
-    unsigned char head[sizeof JOURNAL_MAGIC] = {};
+    unsigned char head[sizeof kJournalMagic] = {};
     {
         std::ifstream in(journal, std::ios::binary);
         in.read(reinterpret_cast<char*>(head), sizeof head);
-        if (in.gcount() == sizeof head && std::memcmp(head, JOURNAL_MAGIC, sizeof head) == 0) {
+        if (in.gcount() == sizeof head && std::memcmp(head, kJournalMagic, sizeof head) == 0) {
             return;
         }
     }
@@ -121,30 +121,30 @@ void DiscardStrayJournal(const std::filesystem::path& file, Console& console) {
 }
 
 void CheckHeader(const std::filesystem::path& file) {
-    static constexpr char MAGIC[] = "SQLite format 3";  // with its NUL: 16 bytes
-    constexpr std::size_t WRITE_VERSION = 18;
-    constexpr std::size_t READ_VERSION = 19;
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+    constexpr std::size_t kWriteVersion = 18;
+    constexpr std::size_t kReadVersion = 19;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return;  // not readable as a file: the open reports why
     }
-    char header[READ_VERSION + 1] = {};
+    char header[kReadVersion + 1] = {};
     in.read(header, sizeof header);
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) {
         return;  // empty: a new store
     }
-    if (got < sizeof MAGIC || std::memcmp(header, MAGIC, sizeof MAGIC) != 0) {
+    if (got < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
         throw NotAStore{"it is not a SQLite database"};
     }
     auto known = [](char version) { return version == 1 || version == 2; };
-    if (got == sizeof header && (!known(header[WRITE_VERSION]) || !known(header[READ_VERSION]))) {
+    if (got == sizeof header && (!known(header[kWriteVersion]) || !known(header[kReadVersion]))) {
         throw NotAStore{"it has an unknown SQLite format version"};
     }
 }
 
 bool VerifyLayout(sqlite3* db, const std::filesystem::path& file) {
-    constexpr int FORMAT_VERSION = KeyValueStore::FORMAT_VERSION;
+    constexpr int kFormatVersion = KeyValueStore::kFormatVersion;  // this build reads up to it
     // The full check, not the quick one: only it sees a table whose keys
     // are out of order, and there an update misses the row it replaces,
     // so a saved value would come back stale. The table is small.
@@ -153,11 +153,11 @@ bool VerifyLayout(sqlite3* db, const std::filesystem::path& file) {
         throw NotAStore{"integrity check failed: " + check};
     }
     const int version = std::atoi(RunForText(db, file, "PRAGMA user_version").c_str());
-    if (version > FORMAT_VERSION) {
+    if (version > kFormatVersion) {
         throw KeyValueStore::NewerFormat("The saved data file " + file.string() +
                                          " was written by a newer version of the game (format " +
                                          std::to_string(version) + "; this version reads up to " +
-                                         std::to_string(FORMAT_VERSION) +
+                                         std::to_string(kFormatVersion) +
                                          "); it is left as it is. Use that version to play it");
     }
     if (version < 0) {
@@ -202,7 +202,7 @@ void MoveAside(const std::filesystem::path& file, const std::string& reason, Con
         throw std::runtime_error("The saved data file " + file.string() +
                                  " is unreadable and cannot be moved aside: " + error.message());
     }
-    for (const char* suffix : COMPANION_SUFFIXES) {
+    for (const char* suffix : kCompanionSuffixes) {
         const std::filesystem::path companion = WithSuffix(file, suffix);
         if (PathTaken(companion)) {
             std::filesystem::rename(companion, WithSuffix(target, suffix), error);

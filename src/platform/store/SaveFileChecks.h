@@ -17,7 +17,7 @@ namespace pz::store {
 // The companions SQLite keeps beside a database file. They belong to the file:
 // a write-ahead log or a hot journal left over from a crash would otherwise be
 // replayed into whatever file takes the original name.
-inline constexpr const char* COMPANION_SUFFIXES[] = {"-wal", "-shm", "-journal"};
+inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix);
 bool PathTaken(const std::filesystem::path& path);

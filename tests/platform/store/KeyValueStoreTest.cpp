@@ -229,7 +229,7 @@ TEST_F(KeyValueStoreTest, FileIsAWalKeyValueTableWithNativeTypes) {
     }
     RawDatabase raw(StoreFile());
     EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(raw.Text("PRAGMA user_version"), std::to_string(KeyValueStore::FORMAT_VERSION));
+    EXPECT_EQ(raw.Text("PRAGMA user_version"), std::to_string(KeyValueStore::kFormatVersion));
     EXPECT_EQ(raw.Text("SELECT sql, 0 FROM sqlite_schema"),
               "CREATE TABLE kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID");
     const std::map<std::string, std::string> expected = {{"number", "int:5"}, {"text", "text:5"}};
@@ -343,9 +343,9 @@ TEST_F(KeyValueStoreTest, FlushUnderALockDoesNotWaitAndIsRetriedOnTheGameClock) 
     EXPECT_LT(seconds, 0.05) << "a 60 Hz frame has 0.017 s";
     EXPECT_EQ(store->LastSaveFailure(), KeyValueStore::SaveFailure::InUse);
 
-    // Retries come every RETRY_INTERVAL seconds of game time; a fault that
+    // Retries come every kRetryInterval seconds of game time; a fault that
     // lasts is reported once, not at every attempt.
-    const double interval = KeyValueStore::RETRY_INTERVAL;
+    const double interval = KeyValueStore::kRetryInterval;
     for (double now = 0.0; now < 3 * interval; now += 0.25) {
         store->RetryFailedFlush(now);
     }
