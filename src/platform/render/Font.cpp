@@ -109,8 +109,7 @@ struct Font::Impl {
         }
         face.data = std::move(*bytes);
         const int offset =
-            face.data.empty() ? -1
-                              : stbtt_GetFontOffsetForIndex(face.data.data(), candidate.index);
+            face.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face.data.data(), candidate.index);
         if (offset < 0 || stbtt_InitFont(&face.info, face.data.data(), offset) == 0) {
             problem = "not a TrueType font";
             face.data.clear();
@@ -135,16 +134,16 @@ struct Font::Impl {
                     chosen[i] = &candidate;
                     break;
                 }
-                failures[i] += (failures[i].empty() ? "" : ", ") + candidate.file.string() +
-                               " (" + problem + ")";
+                failures[i] += (failures[i].empty() ? "" : ", ") + candidate.file.string() + " (" +
+                               problem + ")";
             }
         }
         std::string missing;
         for (std::size_t i = 0; i < 2; ++i) {
             if (chosen[i] == nullptr) {
-                const std::string what =
-                    failures[i].empty() ? std::string(CutName(i)) + " face: none was found"
-                                        : failures[i];
+                const std::string what = failures[i].empty()
+                                             ? std::string(CutName(i)) + " face: none was found"
+                                             : failures[i];
                 missing += (missing.empty() ? "" : ", ") + what;
             }
         }
@@ -166,8 +165,7 @@ struct Font::Impl {
     static const char* CutName(std::size_t cut) { return cut == 0 ? "regular" : "bold"; }
 
     void WarnFallback(const char* cut, const FontCandidate& used,
-                      const std::vector<std::string>& families,
-                      const std::string& failures) const {
+                      const std::vector<std::string>& families, const std::string& failures) const {
         std::string wanted;
         for (const std::string& family : families) {
             wanted += (wanted.empty() ? "" : ", ") + family;
@@ -353,8 +351,7 @@ struct Font::Impl {
     }
 };
 
-Font::Font(Console& console, const FontRequest& request)
-    : impl_(std::make_unique<Impl>(console)) {
+Font::Font(Console& console, const FontRequest& request) : impl_(std::make_unique<Impl>(console)) {
     impl_->Load({FindFontCandidates(request, false), FindFontCandidates(request, true)},
                 request.families);
 }

@@ -81,11 +81,11 @@ std::optional<FontCandidate> Match(const std::string& family, bool bold, bool ex
 std::vector<FontCandidate> FindFontCandidates(const FontRequest& request, bool bold) {
     std::vector<FontCandidate> candidates;
     const auto add = [&candidates](std::optional<FontCandidate> candidate) {
-        const bool known = candidate && std::any_of(candidates.begin(), candidates.end(),
-                                                    [&candidate](const FontCandidate& c) {
-                                                        return c.file == candidate->file &&
-                                                               c.index == candidate->index;
-                                                    });
+        const bool known =
+            candidate &&
+            std::any_of(candidates.begin(), candidates.end(), [&candidate](const FontCandidate& c) {
+                return c.file == candidate->file && c.index == candidate->index;
+            });
         if (candidate && !known) {
             candidates.push_back(std::move(*candidate));
         }

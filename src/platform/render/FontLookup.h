@@ -11,8 +11,8 @@ struct FontRequest;
 // One face file worth trying for a cut of the interface typeface.
 struct FontCandidate {
     std::filesystem::path file;
-    int index = 0;       // the face within a font collection
-    std::string family;  // as the font configuration names it; empty for a fixed file
+    int index = 0;           // the face within a font collection
+    std::string family;      // as the font configuration names it; empty for a fixed file
     bool preferred = false;  // one of the families asked for by name
 };
 

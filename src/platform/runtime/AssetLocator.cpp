@@ -53,7 +53,7 @@ AssetLocator::Result AssetLocator::Locate(const std::filesystem::path& executabl
 }
 
 std::filesystem::path AssetLocator::ExecutablePath(const char* argv0,
-                                                  const std::filesystem::path& fallbackName) {
+                                                   const std::filesystem::path& fallbackName) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kNotInstalled = "No Such Family Anywhere";
 
 class FontTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         console_.StartCapture();
         console_.SetEcho(false);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // An installed prefix in a temporary folder: <prefix>/bin/<binary>, and asset
 // folders placed where a test wants them.
 class AssetLocatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "plazora-assets-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -54,7 +54,8 @@ TEST_F(AssetLocatorTest, AnotherApplicationLooksInItsOwnShareFolder) {
     EXPECT_EQ(other.searched.back(), assets);
 
     // The game's own search still finds the game's folder, not the other one.
-    const AssetLocator::Result game = AssetLocator::Locate(Binary("plazora"), GameFacts::AssetSearch());
+    const AssetLocator::Result game =
+        AssetLocator::Locate(Binary("plazora"), GameFacts::AssetSearch());
     ASSERT_TRUE(game.found);
     EXPECT_EQ(*game.found, prefix_ / "share" / "plazora");
 }
