@@ -32,6 +32,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "FullGame.h"
+#include "app/GameFacts.h"
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -52,7 +53,7 @@ class RenderRig {
   public:
     RenderRig()
         : window_(Options()),
-          font_(console_),
+          font_(console_, GameFacts::Fonts()),
           renderer_(font_, console_),
           emptyRenderer_(font_, console_) {
         const glm::ivec2 size = window_.DrawableSize();

@@ -6,6 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/GameFacts.h"
+
 namespace pz {
 
 namespace {
@@ -75,7 +77,9 @@ std::pair<glm::vec2, glm::vec2> ViewExtent(const glm::mat4& view,
 }  // namespace
 
 RenderStudio::RenderStudio(const std::string& title, int width, int height)
-    : font_(console_), window_(WithoutVsync(title, width, height)), renderer_(font_, console_) {}
+    : font_(console_, GameFacts::Fonts()),
+      window_(WithoutVsync(title, width, height)),
+      renderer_(font_, console_) {}
 
 Image RenderStudio::Render(RenderFrame frame, const glm::vec4& background) {
     frame.clearColor = background;

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "app/GameFacts.h"
 #include "platform/base/XdgPaths.h"
+#include "platform/store/Settings.h"
 
 namespace pz {
 
@@ -121,7 +123,11 @@ std::string CommandLine::Usage() {
 }
 
 std::filesystem::path CommandLine::DefaultDataDir() {
-    return XdgPaths::DataDirectory();
+    return XdgPaths::DataDirectory(GameFacts::kName);
+}
+
+std::filesystem::path CommandLine::DefaultSettingsFile() {
+    return Settings::DefaultFile(GameFacts::kName);
 }
 
 }  // namespace pz

@@ -30,6 +30,8 @@ struct CommandLine {
     static std::string Usage();
     // $XDG_DATA_HOME/plazora, else ~/.local/share/plazora (XdgPaths).
     static std::filesystem::path DefaultDataDir();
+    // $XDG_CONFIG_HOME/plazora/settings.ini, else ~/.config/plazora/settings.ini.
+    static std::filesystem::path DefaultSettingsFile();
 };
 
 }  // namespace pz

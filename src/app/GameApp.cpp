@@ -16,6 +16,7 @@
 #include "content/StartScene.h"
 #include "core/GameState.h"
 #include "core/Logger.h"
+#include "app/GameFacts.h"
 #include "app/GameScriptCommands.h"
 #include "app/StartupTrace.h"
 #include "app/StateDump.h"
@@ -242,7 +243,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         std::cout << "plazora " << PLAZORA_VERSION << '\n';
         return 0;
     }
-    const AssetLocator::Result assets = AssetLocator::Locate(AssetLocator::ExecutablePath(argv0));
+    const AssetLocator::Result assets = AssetLocator::Locate(
+        AssetLocator::ExecutablePath(argv0, GameFacts::kName), GameFacts::AssetSearch());
     if (!assets.found) {
         std::string places;
         for (const auto& place : assets.searched) {
@@ -291,7 +293,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     StoreAttachment storeAttachment(*store);
     LoggerAttachment loggerAttachment(console);
 
-    Settings settings(Settings::DefaultFile(), console, HighscoreManager::EnvOverrides());
+    Settings settings(CommandLine::DefaultSettingsFile(), console, HighscoreManager::EnvOverrides());
     HttpClient::Options httpOptions;
     if (auto caFile = settings.Get("highscore.ca-file")) {
         httpOptions.caFile = *caFile;
@@ -317,7 +319,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     std::unique_ptr<WindowFrontEnd> window;
     if (!cl.headless) {
         try {
-            window = std::make_unique<WindowFrontEnd>(engine, console, WindowSettings(cl, settings));
+            window = std::make_unique<WindowFrontEnd>(engine, console, WindowSettings(cl, settings),
+                                                      GameFacts::Fonts());
         } catch (const std::exception& e) {
             console.Error(std::string("plazora: cannot open the game window: ") + e.what() +
                           "\n(use --headless to run without a display)");

@@ -3,6 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/GameFacts.h"
+
 namespace pz::test {
 
 namespace {
@@ -34,7 +36,7 @@ WindowOptions WithoutVsync(int width, int height) {
 
 GlTestStudio::GlTestStudio(int width, int height)
     : display_(RequireDisplay()),
-      font_(Capturing(console_)),
+      font_(Capturing(console_), GameFacts::Fonts()),
       window_(WithoutVsync(width, height)),
       renderer_(font_, console_) {}
 

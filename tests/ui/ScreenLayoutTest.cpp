@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "app/GameFacts.h"
 #include "board/Grid.h"
 #include "content/Models.h"
 #include "platform/render/Camera.h"
@@ -67,7 +68,7 @@ TEST_P(TextsFit, EveryTextFitsItsBoxWithTheLongestValuesItWillShow) {
             page->SetActive(true);  // measure every page's caption
         }
     }
-    Font font(f.t.console);
+    Font font(f.t.console, GameFacts::Fonts());
     ASSERT_TRUE(font.IsLoaded());
     std::vector<UIText*> texts;
     CollectAll(f.ui->GetSceneObject(), texts);

@@ -7,10 +7,6 @@
 
 namespace pz {
 
-namespace {
-constexpr const char* kGameFolder = "plazora";
-}
-
 std::filesystem::path XdgPaths::Home() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
@@ -31,12 +27,12 @@ std::filesystem::path XdgPaths::BaseDirectory(const char* variable,
     return Home() / inHome;
 }
 
-std::filesystem::path XdgPaths::DataDirectory() {
-    return BaseDirectory("XDG_DATA_HOME", std::filesystem::path(".local") / "share") / kGameFolder;
+std::filesystem::path XdgPaths::DataDirectory(const std::filesystem::path& appFolder) {
+    return BaseDirectory("XDG_DATA_HOME", std::filesystem::path(".local") / "share") / appFolder;
 }
 
-std::filesystem::path XdgPaths::ConfigDirectory() {
-    return BaseDirectory("XDG_CONFIG_HOME", ".config") / kGameFolder;
+std::filesystem::path XdgPaths::ConfigDirectory(const std::filesystem::path& appFolder) {
+    return BaseDirectory("XDG_CONFIG_HOME", ".config") / appFolder;
 }
 
 }  // namespace pz

@@ -4,8 +4,9 @@
 
 namespace pz {
 
-// Where the game keeps its files by the XDG base directory rules, one answer
-// for the saves and the settings alike.
+// Where an application keeps its files by the XDG base directory rules, one
+// answer for the saves and the settings alike. The application names its own
+// folder; the engine has none of its own.
 class XdgPaths {
 public:
     XdgPaths() = delete;
@@ -22,9 +23,9 @@ public:
                                                const std::filesystem::path& inHome);
 
     // BaseDirectory of XDG_DATA_HOME (.local/share) and XDG_CONFIG_HOME
-    // (.config), each with "plazora" below it.
-    static std::filesystem::path DataDirectory();
-    static std::filesystem::path ConfigDirectory();
+    // (.config), each with `appFolder` below it.
+    static std::filesystem::path DataDirectory(const std::filesystem::path& appFolder);
+    static std::filesystem::path ConfigDirectory(const std::filesystem::path& appFolder);
 };
 
 }  // namespace pz

@@ -12,6 +12,7 @@
 #include "platform/base/Console.h"
 #include "platform/base/FileBytes.h"
 #include "platform/base/TextCodec.h"
+#include "platform/render/FontLookup.h"
 
 namespace pz {
 
@@ -99,7 +100,8 @@ struct Font::Impl {
     int dirtyFirst = 0;
     int dirtyLast = 0;
 
-    bool LoadFace(Face& face, const std::filesystem::path& path, std::string& problem) {
+    bool LoadFace(Face& face, const FontCandidate& candidate, std::string& problem) {
+        const std::filesystem::path& path = candidate.file;
         std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
         if (!bytes) {
             problem = "the file is missing or unreadable";
@@ -107,7 +109,7 @@ struct Font::Impl {
         }
         face.data = std::move(*bytes);
         const int offset =
-            face.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face.data.data(), 0);
+            face.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face.data.data(), candidate.index);
         if (offset < 0 || stbtt_InitFont(&face.info, face.data.data(), offset) == 0) {
             problem = "not a TrueType font";
             face.data.clear();
@@ -116,6 +118,70 @@ struct Font::Impl {
         stbtt_GetFontVMetrics(&face.info, &face.ascent, &face.descent, &face.lineGap);
         face.loaded = true;
         return true;
+    }
+
+    // Each cut takes the first of its candidates that reads. One error line
+    // for the cuts that found nothing, however many files that involves, and
+    // a warning for a cut that had to fall back, naming the face it uses.
+    void Load(const std::array<std::vector<FontCandidate>, 2>& candidates,
+              const std::vector<std::string>& families) {
+        std::array<const FontCandidate*, 2> chosen{nullptr, nullptr};
+        std::array<std::string, 2> failures;
+        for (std::size_t i = 0; i < 2; ++i) {
+            for (const FontCandidate& candidate : candidates[i]) {
+                std::string problem;
+                if (LoadFace(faces[i], candidate, problem)) {
+                    chosen[i] = &candidate;
+                    break;
+                }
+                failures[i] += (failures[i].empty() ? "" : ", ") + candidate.file.string() + " (" +
+                               problem + ")";
+            }
+        }
+        std::string missing;
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (chosen[i] == nullptr) {
+                const std::string what = failures[i].empty()
+                                             ? std::string(CutName(i)) + " face: none was found"
+                                             : failures[i];
+                missing += (missing.empty() ? "" : ", ") + what;
+            }
+        }
+        if (!missing.empty()) {
+            const bool regular = faces[0].loaded;
+            const bool boldCut = faces[1].loaded;
+            const char* consequence = !regular && !boldCut ? "texts will not be drawn"
+                                      : !regular           ? "all texts use the bold cut"
+                                                           : "bold texts use the regular cut";
+            console.Error("Cannot load the font " + missing + "; " + consequence);
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (chosen[i] != nullptr && (!chosen[i]->preferred || !failures[i].empty())) {
+                WarnFallback(CutName(i), *chosen[i], families, failures[i]);
+            }
+        }
+    }
+
+    static const char* CutName(std::size_t cut) { return cut == 0 ? "regular" : "bold"; }
+
+    void WarnFallback(const char* cut, const FontCandidate& used,
+                      const std::vector<std::string>& families, const std::string& failures) const {
+        std::string wanted;
+        for (const std::string& family : families) {
+            wanted += (wanted.empty() ? "" : ", ") + family;
+        }
+        std::string text = "The " + std::string(cut) + " font ";
+        if (!used.preferred && !wanted.empty()) {
+            text += "of " + wanted + " is not installed";
+        } else {
+            text += "is not usable";
+        }
+        if (!failures.empty()) {
+            text += " (cannot read " + failures + ")";
+        }
+        text += "; using " + (used.family.empty() ? "" : used.family + " from ") +
+                used.file.string() + " instead";
+        console.Warning(text);
     }
 
     const Face* Pick(bool bold) const {
@@ -285,32 +351,21 @@ struct Font::Impl {
     }
 };
 
-Font::Font(Console& console) : Font(console, kRegularPath, kBoldPath) {}
+Font::Font(Console& console, const FontRequest& request) : impl_(std::make_unique<Impl>(console)) {
+    impl_->Load({FindFontCandidates(request, false), FindFontCandidates(request, true)},
+                request.families);
+}
 
 Font::Font(Console& console, const std::filesystem::path& regular,
            const std::filesystem::path& bold)
     : impl_(std::make_unique<Impl>(console)) {
-    const std::array<const std::filesystem::path*, 2> paths{&regular, &bold};
-    std::array<std::string, 2> problems;
-    for (std::size_t i = 0; i < 2; ++i) {
-        impl_->LoadFace(impl_->faces[i], *paths[i], problems[i]);
-    }
-    // One line for the whole problem, however many files it involves.
-    std::string missing;
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (!impl_->faces[i].loaded) {
-            missing +=
-                (missing.empty() ? "" : ", ") + paths[i]->string() + " (" + problems[i] + ")";
-        }
-    }
-    if (!missing.empty()) {
-        const bool regular = impl_->faces[0].loaded;
-        const bool boldCut = impl_->faces[1].loaded;
-        const char* consequence = !regular && !boldCut ? "texts will not be drawn"
-                                  : !regular           ? "all texts use the bold cut"
-                                                       : "bold texts use the regular cut";
-        console.Error("Cannot load the font " + missing + "; " + consequence);
-    }
+    const auto only = [](const std::filesystem::path& file) {
+        FontCandidate candidate;
+        candidate.file = file;
+        candidate.preferred = true;
+        return std::vector<FontCandidate>{candidate};
+    };
+    impl_->Load({only(regular), only(bold)}, {});
 }
 
 Font::~Font() = default;

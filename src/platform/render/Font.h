@@ -16,14 +16,24 @@ namespace pz {
 
 class Console;
 
+// The typeface an application asks for. Each cut is looked up in the system's
+// font configuration: first `families` in order of preference, each taken
+// only when the configuration really has it, then `fallbackFamily` (a generic
+// one such as "sans-serif"), taking whatever face the configuration offers
+// for it, and last the fixed files, for a system without a font configuration.
+struct FontRequest {
+    std::vector<std::string> families;
+    std::string fallbackFamily;
+    std::filesystem::path regularFile;
+    std::filesystem::path boldFile;
+};
+
 // The interface typeface in a regular and a bold cut. Glyphs are rasterised
 // on demand, per whole pixel size, into one shared single-channel atlas; the
 // renderer uploads whatever changed. Measuring needs no GL and works in
 // headless runs too.
 class Font {
 public:
-    static constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     static constexpr int kAtlasWidth = 1024;
     static constexpr int kMaxAtlasHeight = 4096;
 
@@ -44,9 +54,10 @@ public:
         bool bold = false;
     };
 
-    // A missing or unreadable file gets one error line; a missing cut falls
-    // back to the other one, and with neither, texts measure zero and draw nothing.
-    explicit Font(Console& console);
+    // A cut found only in a fallback gets a warning that names the face used
+    // instead. A cut with no readable file gets one error line; it falls back
+    // to the other cut, and with neither, texts measure zero and draw nothing.
+    Font(Console& console, const FontRequest& request);
     Font(Console& console, const std::filesystem::path& regular, const std::filesystem::path& bold);
     ~Font();
     Font(const Font&) = delete;

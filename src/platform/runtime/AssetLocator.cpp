@@ -13,9 +13,13 @@ bool LooksLikeAssets(const std::filesystem::path& dir) {
 }
 }  // namespace
 
-AssetLocator::Result AssetLocator::Locate(const std::filesystem::path& executable) {
+AssetLocator::Result AssetLocator::Locate(const std::filesystem::path& executable,
+                                          const Search& search) {
     Result result;
-    if (const char* env = std::getenv("PLAZORA_ASSETS"); env != nullptr && *env != '\0') {
+    if (const char* env = search.environmentVariable.empty()
+                              ? nullptr
+                              : std::getenv(search.environmentVariable.c_str());
+        env != nullptr && *env != '\0') {
         // An explicit choice is the only place looked at: a wrong setting
         // should be reported, not silently replaced by another copy.
         result.searched.emplace_back(env);
@@ -27,8 +31,8 @@ AssetLocator::Result AssetLocator::Locate(const std::filesystem::path& executabl
     const std::filesystem::path bin = executable.parent_path();
     std::vector<std::filesystem::path> candidates = {
         bin / "assets",
-        bin.parent_path() / "share" / "plazora",
-        bin.parent_path() / "share" / "plazora" / "assets",
+        bin.parent_path() / "share" / search.shareFolder,
+        bin.parent_path() / "share" / search.shareFolder / "assets",
     };
 #ifdef PLAZORA_SOURCE_ASSETS
     // Only a binary in its build tree may use the source checkout's assets,
@@ -48,13 +52,15 @@ AssetLocator::Result AssetLocator::Locate(const std::filesystem::path& executabl
     return result;
 }
 
-std::filesystem::path AssetLocator::ExecutablePath(const char* argv0) {
+std::filesystem::path AssetLocator::ExecutablePath(const char* argv0,
+                                                   const std::filesystem::path& fallbackName) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         return self;
     }
-    return std::filesystem::absolute(argv0 != nullptr ? argv0 : "plazora", ec);
+    return std::filesystem::absolute(argv0 != nullptr ? std::filesystem::path(argv0) : fallbackName,
+                                     ec);
 }
 
 }  // namespace pz

@@ -11,11 +11,12 @@
 
 namespace pz {
 
-WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options)
+WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options,
+                               const FontRequest& fonts)
     : engine_(engine),
       console_(console),
       window_(std::make_unique<Window>(options)),
-      font_(std::make_unique<Font>(console)),
+      font_(std::make_unique<Font>(console, fonts)),
       renderer_(std::make_unique<GlRenderer>(*font_, console)) {
     const glm::ivec2 size = window_->DrawableSize();
     engine_.SetViewport(size.x, size.y);

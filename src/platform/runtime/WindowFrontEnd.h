@@ -12,6 +12,7 @@ class Console;
 class Engine;
 class Font;
 class GlRenderer;
+struct FontRequest;
 
 // The game on the desktop: the window's events become the engine's input,
 // and every frame is drawn into the window. Owns the window, its GL context
@@ -19,7 +20,9 @@ class GlRenderer;
 class WindowFrontEnd {
 public:
     // Throws std::runtime_error when there is no display or no usable GL.
-    WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options);
+    // The interface is drawn in the typeface `fonts` asks for.
+    WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options,
+                   const FontRequest& fonts);
     ~WindowFrontEnd();
     WindowFrontEnd(const WindowFrontEnd&) = delete;
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;

@@ -150,8 +150,8 @@ Settings::Settings(std::filesystem::path file, Console& console,
     Load();
 }
 
-std::filesystem::path Settings::DefaultFile() {
-    return XdgPaths::ConfigDirectory() / "settings.ini";
+std::filesystem::path Settings::DefaultFile(const std::filesystem::path& appFolder) {
+    return XdgPaths::ConfigDirectory(appFolder) / "settings.ini";
 }
 
 void Settings::Warn(std::size_t lineNumber, const std::string& problem) const {

@@ -31,8 +31,9 @@ public:
     // Lines that cannot be read are skipped with a warning on `console`.
     Settings(std::filesystem::path file, Console& console, std::vector<EnvOverride> overrides = {});
 
-    // $XDG_CONFIG_HOME/plazora/settings.ini, else ~/.config/plazora/settings.ini.
-    static std::filesystem::path DefaultFile();
+    // $XDG_CONFIG_HOME/<appFolder>/settings.ini, else
+    // ~/.config/<appFolder>/settings.ini.
+    static std::filesystem::path DefaultFile(const std::filesystem::path& appFolder);
 
     // The environment override if one is set, else the file's value.
     std::optional<std::string> Get(const std::string& key) const;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/base/XdgPaths.h"
 #include "platform/store/Settings.h"
 #include "support/ScopedEnv.h"
 
@@ -47,8 +48,24 @@ TEST(XdgPathsTest, SavesAndSettingsShareOneHome) {
         const ScopedEnv data("XDG_DATA_HOME", c.dataHome);
         const ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
         EXPECT_EQ(CommandLine::DefaultDataDir(), c.data);
-        EXPECT_EQ(Settings::DefaultFile(), c.settings);
+        EXPECT_EQ(CommandLine::DefaultSettingsFile(), c.settings);
     }
+}
+
+// The engine keeps no folder of its own: another application gets its own.
+TEST(XdgPathsTest, AnotherApplicationGetsItsOwnFolders) {
+    const ScopedEnv home("HOME", "/home/mayor");
+    {
+        const ScopedEnv data("XDG_DATA_HOME", nullptr);
+        const ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(XdgPaths::DataDirectory("othergame"), "/home/mayor/.local/share/othergame");
+        EXPECT_EQ(XdgPaths::ConfigDirectory("othergame"), "/home/mayor/.config/othergame");
+        EXPECT_EQ(Settings::DefaultFile("othergame"), "/home/mayor/.config/othergame/settings.ini");
+    }
+    const ScopedEnv data("XDG_DATA_HOME", "/xdg/data");
+    const ScopedEnv config("XDG_CONFIG_HOME", "/xdg/config");
+    EXPECT_EQ(XdgPaths::DataDirectory("othergame"), "/xdg/data/othergame");
+    EXPECT_EQ(Settings::DefaultFile("othergame"), "/xdg/config/othergame/settings.ini");
 }
 
 }  // namespace

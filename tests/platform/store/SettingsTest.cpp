@@ -332,20 +332,20 @@ TEST(SettingsDefaultFileTest, FollowsXdgConfigHomeThenHome) {
     const ScopedEnv home("HOME", "/home/mayor");
     {
         const ScopedEnv xdg("XDG_CONFIG_HOME", "/custom/config");
-        EXPECT_EQ(Settings::DefaultFile(), "/custom/config/plazora/settings.ini");
+        EXPECT_EQ(Settings::DefaultFile("plazora"), "/custom/config/plazora/settings.ini");
     }
     {
         // Relative or empty values are not valid XDG folders.
         const ScopedEnv xdg("XDG_CONFIG_HOME", "relative/config");
-        EXPECT_EQ(Settings::DefaultFile(), "/home/mayor/.config/plazora/settings.ini");
+        EXPECT_EQ(Settings::DefaultFile("plazora"), "/home/mayor/.config/plazora/settings.ini");
     }
     {
         const ScopedEnv xdg("XDG_CONFIG_HOME", "");
-        EXPECT_EQ(Settings::DefaultFile(), "/home/mayor/.config/plazora/settings.ini");
+        EXPECT_EQ(Settings::DefaultFile("plazora"), "/home/mayor/.config/plazora/settings.ini");
     }
     {
         const ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-        EXPECT_EQ(Settings::DefaultFile(), "/home/mayor/.config/plazora/settings.ini");
+        EXPECT_EQ(Settings::DefaultFile("plazora"), "/home/mayor/.config/plazora/settings.ini");
     }
 }
 

@@ -1,0 +1,18 @@
+#include "app/GameFacts.h"
+
+namespace pz::GameFacts {
+
+AssetLocator::Search AssetSearch() {
+    return {kAssetsVariable, kName};
+}
+
+FontRequest Fonts() {
+    FontRequest request;
+    request.families = {"DejaVu Sans"};
+    request.fallbackFamily = "sans-serif";
+    request.regularFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    request.boldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    return request;
+}
+
+}  // namespace pz::GameFacts

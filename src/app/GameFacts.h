@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/render/Font.h"
+#include "platform/runtime/AssetLocator.h"
+
+namespace pz::GameFacts {
+
+// The engine knows nothing of the game it runs; start-up tells it these.
+// The name of the binary, of the save and settings folders and of the
+// installed share folder.
+inline constexpr const char* kName = "plazora";
+// Names the asset folder outright (README.md).
+inline constexpr const char* kAssetsVariable = "PLAZORA_ASSETS";
+
+AssetLocator::Search AssetSearch();
+// The interface typeface: DejaVu Sans, which the game's layout is measured
+// in, else the system's sans-serif, else the files the Debian package
+// fonts-dejavu-core puts in place.
+FontRequest Fonts();
+
+}  // namespace pz::GameFacts
