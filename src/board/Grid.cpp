@@ -144,23 +144,28 @@ Process Grid::OnCreateStartingBlocks() {
     const std::vector<Ref<Tile>> startTiles = PickStartTiles();
     co_await FadeInBorder();
     co_await WaitSeconds{RandomPause()};
-    for (const Ref<Tile>& startTile : startTiles) {
-        if (Tile* tile = startTile.Get()) {
-            const int type = DrawBlockType();
-            if (SceneObject* source = BlockTemplate(type)) {
-                tile->AddBlock(*source);
-            }
-            ShowAdditionalScore(*tile, MergeScore(type), 1);
-            SetScores(MergeScore(type));
-            RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
-        } else {
-            continue;
+    for (const Ref<Tile>& tile : startTiles) {
+        if (PlaceStartingBlock(tile.Get())) {
+            co_await WaitSeconds{RandomPause()};
         }
-        co_await WaitSeconds{RandomPause()};
     }
     co_await OnCreateNextBlock();
     SaveGameState();
     isInitialized = true;
+}
+
+bool Grid::PlaceStartingBlock(Tile* tile) {
+    if (tile == nullptr) {
+        return false;
+    }
+    const int type = DrawBlockType();
+    if (SceneObject* source = BlockTemplate(type)) {
+        tile->AddBlock(*source);
+    }
+    ShowAdditionalScore(*tile, MergeScore(type), 1);
+    SetScores(MergeScore(type));
+    RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
+    return true;
 }
 
 Process Grid::Load() {

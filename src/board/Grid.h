@@ -73,6 +73,8 @@ protected:
 private:
     void SetupNextBlockWeights();
     std::vector<Ref<Tile>> PickStartTiles() const;
+    // Builds a drawn building on `tile` and scores it; false without a tile.
+    bool PlaceStartingBlock(Tile* tile);
     RuleBook::Board BoardTypes() const;
     std::vector<Ref<Tile>> GroupAt(const Tile& tile) const;
     // Builds the queue's head on `tile` and scores it; false if it cannot.
