@@ -5,7 +5,6 @@
 #include "board/Building.h"
 #include "board/MathParabola.h"
 #include "board/Tile.h"
-#include "board/WeightedRandomizer.h"
 #include "core/AnimationSettings.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
@@ -22,17 +21,12 @@ namespace {
 constexpr int kRowLength = 5;
 constexpr int kJokerLimitStep = 250;
 constexpr int kJokerLimitMax = 1000;
-constexpr float kQueueShadowHeight = -0.499f;
 constexpr float kMergeArcHeight = 0.2f;
 const glm::vec3 kMergeLift{0.0f, 0.2f, 0.0f};
 
 glm::vec4 WithAlpha(glm::vec4 color, float alpha) {
     color.a = alpha;
     return color;
-}
-
-bool Contains(const std::vector<Tile*>& list, const Tile* tile) {
-    return std::find(list.begin(), list.end(), tile) != list.end();
 }
 }  // namespace
 
@@ -119,7 +113,7 @@ void Grid::SetupNeighbors() {
     }
 }
 
-Process Grid::OnCreateStartingBlocks() {
+std::vector<Ref<Tile>> Grid::PickStartTiles() const {
     std::vector<Tile*> candidates;
     for (const Ref<Tile>& tile : tiles) {
         if (tile.Get() != nullptr) {
@@ -141,53 +135,66 @@ Process Grid::OnCreateStartingBlocks() {
             }
         }
     }
+    return startTiles;
+}
+
+// Raw pointers in a process live only between two waits: what they point
+// at may be gone when it resumes.
+Process Grid::OnCreateStartingBlocks() {
+    const std::vector<Ref<Tile>> startTiles = PickStartTiles();
     co_await FadeInBorder();
     co_await WaitSeconds{RandomPause()};
-    for (const Ref<Tile>& startTile : startTiles) {
-        Tile* tile = startTile.Get();
-        if (tile == nullptr) {
-            continue;
+    for (const Ref<Tile>& tile : startTiles) {
+        if (PlaceStartingBlock(tile.Get())) {
+            co_await WaitSeconds{RandomPause()};
         }
-        const int type = DrawBlockType();
-        if (SceneObject* source = BlockTemplate(type)) {
-            tile->AddBlock(*source);
-        }
-        ShowAdditionalScore(*tile, MergeScore(type), 1);
-        SetScores(MergeScore(type));
-        RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
-        co_await WaitSeconds{RandomPause()};
     }
     co_await OnCreateNextBlock();
     SaveGameState();
     isInitialized = true;
 }
 
+bool Grid::PlaceStartingBlock(Tile* tile) {
+    if (tile == nullptr) {
+        return false;
+    }
+    const int type = DrawBlockType();
+    if (SceneObject* source = BlockTemplate(type)) {
+        tile->AddBlock(*source);
+    }
+    ShowAdditionalScore(*tile, MergeScore(type), 1);
+    SetScores(MergeScore(type));
+    RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
+    return true;
+}
+
 Process Grid::Load() {
     co_await FadeInBorder();
-    for (const Ref<Tile>& ref : tiles) {
-        Tile* tile = ref.Get();
-        if (tile == nullptr) {
-            continue;
+    for (const Ref<Tile>& tile : tiles) {
+        if (RestoreBlock(tile.Get())) {
+            co_await WaitSeconds{RandomPause()};
         }
-        const int type = RestoredBlockType(*tile);
-        if (type == -1) {
-            continue;
-        }
-        if (SceneObject* source = BlockTemplate(type)) {
-            tile->AddBlock(*source);
-        }
-        co_await WaitSeconds{RandomPause()};
     }
     for (int nr = 0; nr < QUEUE_LENGTH; ++nr) {
-        SceneObject* entry = CreateQueueEntry(RestoredNextBlock(nr), nr + 1);
-        if (entry != nullptr) {
-            nextBlocks.emplace_back(entry);
+        if (const Ref<SceneObject> entry = CreateQueueEntry(RestoredNextBlock(nr), nr + 1)) {
+            nextBlocks.push_back(entry);
             co_await createBlock(entry);
         }
     }
     isInitialized = true;
     isNextTileReady = true;
     isMergeProcessComplete = true;
+}
+
+bool Grid::RestoreBlock(Tile* tile) {
+    const int type = tile ? RestoredBlockType(*tile) : -1;
+    if (type == -1) {
+        return false;
+    }
+    if (SceneObject* source = BlockTemplate(type)) {
+        tile->AddBlock(*source);
+    }
+    return true;
 }
 
 int Grid::RestoredBlockType(const Tile& tile) const {
@@ -218,146 +225,7 @@ float Grid::RandomPause() {
                                          AnimationSettings::STARTING_BLOCK_CREATION_TIMEOUT_MAX);
 }
 
-// ---- Queue ----------------------------------------------------------------
-
-void Grid::SetupNextBlockWeights() {
-    nextBlockWeights.clear();
-    if (sharedGameData == nullptr) {
-        return;
-    }
-    for (std::size_t i = 0; i < sharedGameData->nextBlockWeights.size(); ++i) {
-        nextBlockWeights[static_cast<int>(i)] = sharedGameData->nextBlockWeights[i];
-    }
-}
-
-int Grid::DrawBlockType() const {
-    if (nextBlockWeights.empty()) {
-        return 0;
-    }
-    return WeightedRandomizer<int>::From(nextBlockWeights).TakeOne();
-}
-
-SceneObject* Grid::BlockTemplate(int type) const {
-    if (type < 0 || type >= static_cast<int>(blocks.size())) {
-        return nullptr;
-    }
-    return blocks[type].Get();
-}
-
-int Grid::MergeScore(int type) const {
-    if (sharedGameData == nullptr || type < 0 ||
-        type >= static_cast<int>(sharedGameData->mergeScore.size())) {
-        return 0;
-    }
-    return sharedGameData->mergeScore[type];
-}
-
-SceneObject* Grid::CreateQueueEntry(int type, int depth) {
-    SceneObject* source = BlockTemplate(type);
-    if (source == nullptr) {
-        return nullptr;
-    }
-    SceneObject& entry = InstantiateEntity(*source);
-    entry.GetTransform().SetWorldPosition({QUEUE_X, QUEUE_Y, static_cast<float>(depth)});
-    entry.GetTransform().SetLocalScale(glm::vec3(0.0f));
-    if (auto* body = entry.GetComponent<RigidBody>()) {
-        body->SetKinematic(true);
-    }
-    return &entry;
-}
-
-std::vector<int> Grid::NextBlockTypes() const {
-    std::vector<int> types;
-    for (const Ref<SceneObject>& entry : nextBlocks) {
-        const Building* building = entry.Get() ? entry.Get()->GetComponent<Building>() : nullptr;
-        types.push_back(building ? building->type : -1);
-    }
-    return types;
-}
-
-Process Grid::OnCreateNextBlock() {
-    isNextTileReady = false;
-    if (nextBlocks.size() >= QUEUE_LENGTH) {
-        if (SceneObject* head = nextBlocks.front().Get()) {
-            GetEngine().GetScene().Destroy(*head);
-        }
-        nextBlocks.erase(nextBlocks.begin());
-        co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATION_TIMEOUT};
-    }
-    if (nextBlocks.empty()) {
-        for (int z = 1; z <= QUEUE_LENGTH; ++z) {
-            if (SceneObject* entry = CreateQueueEntry(DrawBlockType(), z)) {
-                nextBlocks.emplace_back(entry);
-                co_await createBlock(entry);
-            }
-        }
-    } else {
-        Ref<SceneObject> first = nextBlocks[0];
-        Ref<SceneObject> second = nextBlocks.size() > 1 ? nextBlocks[1] : Ref<SceneObject>{};
-        const glm::vec3 start1 = first.Get() ? first.Get()->GetTransform().WorldPosition() : glm::vec3(0.0f);
-        const glm::vec3 start2 = second.Get() ? second.Get()->GetTransform().WorldPosition() : glm::vec3(0.0f);
-        const auto slide = [&](float offset) {
-            if (SceneObject* entry = first.Get()) {
-                entry->GetTransform().SetWorldPosition(start1 - glm::vec3(0.0f, 0.0f, offset));
-            }
-            if (SceneObject* entry = second.Get()) {
-                entry->GetTransform().SetWorldPosition(start2 - glm::vec3(0.0f, 0.0f, offset));
-            }
-        };
-        float t = 0.0f;
-        while (t < 1.0f) {
-            slide(std::clamp(t, 0.0f, 1.0f));
-            t += GetEngine().DeltaTime() * AnimationSettings::NEXT_BLOCK_SHIFT_SPEED;
-            co_await NextFrame{};
-        }
-        slide(1.0f);
-        if (SceneObject* entry = CreateQueueEntry(DrawBlockType(), QUEUE_LENGTH)) {
-            nextBlocks.emplace_back(entry);
-            co_await createBlock(entry);
-        }
-    }
-    co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATED_TIMEOUT};
-    isNextTileReady = true;
-}
-
 // ---- Animations -----------------------------------------------------------
-
-Process Grid::createBlock(Ref<SceneObject> nextBlock) {
-    const auto setScale = [&](const glm::vec3& scale) {
-        if (SceneObject* entry = nextBlock.Get()) {
-            entry->GetTransform().SetLocalScale(scale);
-        }
-    };
-    float t = 0.0f;
-    if (SceneObject* entry = nextBlock.Get()) {
-        if (auto* building = entry->GetComponent<Building>()) {
-            building->SetShadow(kQueueShadowHeight);
-        }
-    }
-    const float speed = AnimationSettings::BLOCK_SCALE_ANIMATION_SPEED;
-    const glm::vec3 peak = AnimationSettings::BLOCK_MAX_SCALE;
-    while (t < 1.0f) {
-        setScale(peak * std::clamp(t, 0.0f, 1.0f));
-        t += GetEngine().DeltaTime() * speed;
-        co_await NextFrame{};
-    }
-    setScale(peak);
-    t = 0.0f;
-    RaiseEvent(EventManager() ? EventManager()->OnBuildingCreated : nullptr);
-    co_await NextFrame{};
-    while (t < 1.0f) {
-        setScale(peak + (glm::vec3(1.0f) - peak) * std::clamp(t, 0.0f, 1.0f));
-        t += GetEngine().DeltaTime() * speed;
-        co_await NextFrame{};
-    }
-    setScale(glm::vec3(1.0f));
-    if (SceneObject* entry = nextBlock.Get()) {
-        if (auto* body = entry->GetComponent<RigidBody>()) {
-            body->SetKinematic(false);
-        }
-    }
-    co_await NextFrame{};
-}
 
 Process Grid::FadeInBorder() {
     float t = 0.0f;
@@ -461,11 +329,10 @@ void Grid::OnLeftMouseClick() {
     }
 }
 
-Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
-    Tile* tile = tileRef.Get();
+bool Grid::PlaceBuilding(Tile* tile) {
     SceneObject* head = nextBlocks.empty() ? nullptr : nextBlocks.front().Get();
     if (tile == nullptr || head == nullptr || !tile->AddBlock(*head)) {
-        co_return;
+        return false;
     }
     // The chain's end comes a few frames before its save: no placement in
     // between, or this turn would save the next one half done.
@@ -474,6 +341,13 @@ Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
     ShowAdditionalScore(*tile, MergeScore(type), 1);
     SetScores(MergeScore(type));
     RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
+    return true;
+}
+
+Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
+    if (!PlaceBuilding(tileRef.Get())) {
+        co_return;
+    }
     const ProcessRef queueAdvance = StartProcess(OnCreateNextBlock());
     mergeIterations = 0;
     co_await MergeBlocks(tileRef);
@@ -484,82 +358,83 @@ Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
     isTurnRunning = false;
 }
 
+RuleBook::Board Grid::BoardTypes() const {
+    RuleBook::Board board = RuleBook::EmptyBoard();
+    for (const Ref<Tile>& ref : tiles) {
+        if (const Tile* tile = ref.Get(); tile && RuleBook::OnBoard({tile->x, tile->y})) {
+            board[tile->x][tile->y] = tile->GetBlockType();
+        }
+    }
+    return board;
+}
+
+std::vector<Ref<Tile>> Grid::GroupAt(const Tile& tile) const {
+    std::vector<Ref<Tile>> group;
+    for (const RuleBook::Cell cell : RuleBook::Group(BoardTypes(), {tile.x, tile.y})) {
+        group.emplace_back(TileAt(cell.x, cell.y));
+    }
+    return group;
+}
+
 Process Grid::MergeBlocks(Ref<Tile> tileRef) {
     ++mergeIterations;
     isMergeProcessComplete = false;
-    Tile* tile = tileRef.Get();
-    if (tile == nullptr || tile->GetBlockType() == -1 || tile->GetBlockType() >= MAX_MERGE_TYPE) {
+    const int blockType = tileRef ? tileRef->GetBlockType() : RuleBook::kEmpty;
+    if (!RuleBook::CanMerge(blockType)) {
         // A top building placed directly on the last free tile must still
         // end the game: a full board can never change again.
         EndGameIfFull();
         isMergeProcessComplete = true;
         co_return;
     }
-    const int blockType = tile->GetBlockType();
-    std::vector<Tile*> visited{tile};
-    std::vector<Tile*> blocksToMerge{tile};
-    std::vector<Tile*> toCheck;
-    for (const Ref<Tile>& neighbor : tile->GetNeighbors()) {
-        if (neighbor.Get()) toCheck.push_back(neighbor.Get());
-    }
-    while (!toCheck.empty()) {
-        Tile* item = toCheck.front();
-        if (item->GetBlockType() == blockType) {
-            blocksToMerge.push_back(item);
-            for (const Ref<Tile>& next : item->GetNeighbors()) {
-                Tile* n = next.Get();
-                if (n && !Contains(toCheck, n) && !Contains(visited, n)) {
-                    toCheck.push_back(n);
-                }
-            }
-        }
-        visited.push_back(item);
-        toCheck.erase(toCheck.begin());
-    }
-    if (blocksToMerge.size() >= 3) {
-        std::vector<Ref<Tile>> group(blocksToMerge.begin(), blocksToMerge.end());
-        co_await WaitSeconds{AnimationSettings::BLOCK_MERGE_TIMEOUT};
-
-        RaiseEvent(EventManager() ? EventManager()->OnBuildingMerged : nullptr);
-        const glm::vec3 target = tile->GetTransform().WorldPosition() + kMergeLift;
-        float t = 0.0f;
-        while (t < 1.0f) {
-            for (const Ref<Tile>& m : group) {
-                Tile* member = m.Get();
-                Building* building = member ? member->GetBuilding() : nullptr;
-                if (building != nullptr) {
-                    building->GetTransform().SetWorldPosition(MathParabola::Parabola(
-                        member->GetTransform().WorldPosition(), target, kMergeArcHeight, t));
-                }
-            }
-            t += GetEngine().DeltaTime() * AnimationSettings::BLOCK_MERGE_SPEED;
-            co_await NextFrame{};
-        }
-        for (const Ref<Tile>& m : group) {
-            Tile* member = m.Get();
-            if (member == nullptr) {
-                continue;
-            }
-            member->RemoveBlock();
-            if (member == tileRef.Get()) {
-                if (SceneObject* source = BlockTemplate(blockType + 1)) {
-                    member->AddBlock(*source);
-                }
-            }
-        }
-        const int n = static_cast<int>(group.size());
-        const int score = MergeScore(blockType + 1) + (n - 3) * MergeScore(blockType);
-        if (Tile* played = tileRef.Get()) {
-            ShowAdditionalScore(*played, score, mergeIterations);
-        }
-        SetScores(score * mergeIterations);
-        RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
-        co_await MergeBlocks(tileRef);
+    const std::vector<Ref<Tile>> group = GroupAt(*tileRef);
+    if (!RuleBook::Merges(blockType, group.size())) {
+        EndGameIfFull();
+        isMergeProcessComplete = true;
         co_await NextFrame{};
         co_return;
     }
-    EndGameIfFull();
-    isMergeProcessComplete = true;
+    co_await WaitSeconds{AnimationSettings::BLOCK_MERGE_TIMEOUT};
+    if (!tileRef) {
+        // The board went away during the pause (the level ended).
+        isMergeProcessComplete = true;
+        co_return;
+    }
+    RaiseEvent(EventManager() ? EventManager()->OnBuildingMerged : nullptr);
+    const glm::vec3 target = tileRef->GetTransform().WorldPosition() + kMergeLift;
+    float t = 0.0f;
+    while (t < 1.0f) {
+        for (const Ref<Tile>& m : group) {
+            Tile* member = m.Get();
+            Building* building = member ? member->GetBuilding() : nullptr;
+            if (building != nullptr) {
+                building->GetTransform().SetWorldPosition(MathParabola::Parabola(
+                    member->GetTransform().WorldPosition(), target, kMergeArcHeight, t));
+            }
+        }
+        t += GetEngine().DeltaTime() * AnimationSettings::BLOCK_MERGE_SPEED;
+        co_await NextFrame{};
+    }
+    for (const Ref<Tile>& m : group) {
+        Tile* member = m.Get();
+        if (member == nullptr) {
+            continue;
+        }
+        member->RemoveBlock();
+        if (member == tileRef.Get()) {
+            if (SceneObject* source = BlockTemplate(blockType + 1)) {
+                member->AddBlock(*source);
+            }
+        }
+    }
+    const RuleBook::MergeScore score = RuleBook::ScoreMerge(
+        ScoreTable(), blockType, static_cast<int>(group.size()), mergeIterations);
+    if (Tile* played = tileRef.Get()) {
+        ShowAdditionalScore(*played, score.shown, mergeIterations);
+    }
+    SetScores(score.added);
+    RaiseEvent(EventManager() ? EventManager()->OnScoreChanged : nullptr);
+    co_await MergeBlocks(tileRef);
     co_await NextFrame{};
 }
 
@@ -588,6 +463,17 @@ void Grid::SetHighestBuilding() {
 }
 
 // ---- Scores and jokers ----------------------------------------------------
+
+std::span<const int> Grid::ScoreTable() const {
+    if (sharedGameData == nullptr) {
+        return {};
+    }
+    return sharedGameData->mergeScore;
+}
+
+int Grid::MergeScore(int type) const {
+    return RuleBook::BuildingScore(ScoreTable(), type);
+}
 
 void Grid::SetScores(int scoreToAdd) {
     if (sharedGameData == nullptr) {
@@ -623,41 +509,6 @@ void Grid::ShowAdditionalScore(Tile& tile, int score, int iterations) {
     }
     manager->eventArgs = std::vector<EventArg>{Ref<Component>(&tile), score, iterations};
     RaiseEvent(manager->OnShowAdditionalScore);
-}
-
-void Grid::OnPlaceJokerBuilding() {
-    GameEventManager* manager = EventManager();
-    if (manager == nullptr) {
-        return;
-    }
-    if (isJokerReplacementRunning) {
-        Logger::Log("A joker building is already on its way; the second one is ignored",
-                    LogLevel::INFO);
-        return;
-    }
-    StartProcess(OnCreateJokerBuildingProcess(manager->IntArg(0)));
-}
-
-Process Grid::OnCreateJokerBuildingProcess(int blockType) {
-    isJokerReplacementRunning = true;
-    isNextTileReady = false;
-    if (!nextBlocks.empty()) {
-        if (SceneObject* head = nextBlocks.front().Get()) {
-            GetEngine().GetScene().Destroy(*head);
-        }
-    }
-    co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATION_TIMEOUT};
-    SceneObject* entry = CreateQueueEntry(blockType, 1);
-    if (entry != nullptr) {
-        if (nextBlocks.empty()) {
-            nextBlocks.emplace_back(entry);
-        } else {
-            nextBlocks.front() = entry;
-        }
-        co_await createBlock(entry);
-    }
-    isNextTileReady = true;
-    isJokerReplacementRunning = false;
 }
 
 // ---- Save -----------------------------------------------------------------

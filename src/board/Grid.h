@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
+#include <span>
 #include <vector>
 
+#include "board/RuleBook.h"
 #include "core/Entity.h"
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
@@ -16,7 +17,7 @@ class Tile;
 
 // The board: 5 x 5 tiles, the queue of the next three buildings beside it,
 // placement, merging, scores, jokers, and the board's build-up, restore and
-// save. The rule book of the game lives here.
+// save. It animates what the rule book (board/RuleBook.h) decides.
 class Grid : public Entity {
     PZ_ENTITY(Grid)
 
@@ -26,7 +27,7 @@ public:
     static constexpr float QUEUE_Y = 0.1f;
     static constexpr int QUEUE_LENGTH = 3;
     static constexpr int STARTING_BLOCKS = 8;
-    static constexpr int MAX_MERGE_TYPE = 7;
+    static constexpr int MAX_MERGE_TYPE = RuleBook::kTopType;
 
     // Set on the template.
     std::vector<Ref<SceneObject>> blocks;  // building templates by type
@@ -71,13 +72,20 @@ protected:
 
 private:
     void SetupNextBlockWeights();
+    std::vector<Ref<Tile>> PickStartTiles() const;
+    // Builds a drawn building on `tile` and scores it; false without a tile.
+    bool PlaceStartingBlock(Tile* tile);
+    RuleBook::Board BoardTypes() const;
+    std::vector<Ref<Tile>> GroupAt(const Tile& tile) const;
+    // Builds the queue's head on `tile` and scores it; false if it cannot.
+    bool PlaceBuilding(Tile* tile);
     Process PlaceBuildingProcess(Ref<Tile> tile);
     Process OnCreateJokerBuildingProcess(int blockType);
     Process Load();
     Process createBlock(Ref<SceneObject> nextBlock);
     Process FadeInBorder();
 
-    SceneObject* CreateQueueEntry(int type, int depth);
+    Ref<SceneObject> CreateQueueEntry(int type, int depth);
     int DrawBlockType() const;
     SceneObject* BlockTemplate(int type) const;
     bool IsFreeTileAvailable() const;
@@ -88,13 +96,16 @@ private:
     void ShowAdditionalScore(Tile& tile, int score, int iterations);
     void EndGameIfFull();
     void SaveGameState();
+    // Builds the saved building on `tile`; false if it had none.
+    bool RestoreBlock(Tile* tile);
     int RestoredBlockType(const Tile& tile) const;
     int RestoredNextBlock(int nr) const;
     float RandomPause();
+    std::span<const int> ScoreTable() const;
     int MergeScore(int type) const;
 
     std::vector<Ref<Tile>> tiles;
-    std::map<int, int> nextBlockWeights;
+    std::vector<int> nextBlockWeights;
     std::vector<Ref<SceneObject>> nextBlocks;
     bool isInitialized = false;
     bool isNextTileReady = false;

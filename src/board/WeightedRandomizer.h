@@ -31,7 +31,7 @@ public:
         for (const auto& entry : sorted) {
             total += entry.second;
         }
-        int r = total > 0 ? std::uniform_int_distribution<int>(0, total - 1)(Generator()) : 0;
+        int r = total > 0 ? Roll(total) : 0;
         T result = sorted.back().first;
         for (const auto& [key, weight] : sorted) {
             r -= weight;
@@ -42,6 +42,9 @@ public:
         }
         return result;
     }
+
+    // One even draw from [0, bound) off this key type's generator; bound > 0.
+    static int Roll(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(Generator()); }
 
     // Makes the draws of this key type reproducible (the --seed option).
     static void Seed(std::uint64_t seed) { Generator().seed(static_cast<std::mt19937::result_type>(seed)); }

@@ -319,5 +319,27 @@ TEST_F(GridRulesTest, TopBuildingOnTheLastFreeTileStillEndsTheGame) {
     EXPECT_EQ(data->highestBuilding, 7);
 }
 
+TEST_F(GridRulesTest, PlayedTileGoneDuringTheMergePauseEndsTheChainUntouched) {
+    std::vector<int> board = EmptyBoard();
+    board[Index(1, 2)] = 0;
+    board[Index(2, 1)] = 0;
+    RestoredGrid(board, {0, 0, 0});
+    ClickTile(2, 2);
+    // The group is found and the merge pauses before its animation; the
+    // board goes away meanwhile, as at the end of a level.
+    ASSERT_FALSE(grid->IsMergeProcessComplete());
+    ASSERT_EQ(recorder->counts["OnBuildingMerged"], 0);
+    t.GetScene().Destroy(grid->TileAt(2, 2)->GetSceneObject());
+    for (int i = 0; i < 3000 && !TurnFinished(); ++i) {
+        t.Frames(1);
+    }
+    ASSERT_TRUE(TurnFinished());
+    EXPECT_EQ(grid->TileAt(2, 2), nullptr);
+    EXPECT_EQ(recorder->counts["OnBuildingMerged"], 0);
+    EXPECT_EQ(grid->TileAt(1, 2)->GetBlockType(), 0);
+    EXPECT_EQ(grid->TileAt(2, 1)->GetBlockType(), 0);
+    EXPECT_EQ(data->populationScore, Score(0));
+}
+
 }  // namespace
 }  // namespace pz::test
