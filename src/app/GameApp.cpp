@@ -128,6 +128,7 @@ std::optional<int> SettingInt(const Settings& settings, const std::string& key) 
 // The command line first, then what the player's last run left, then defaults.
 WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
     WindowOptions options;
+    options.title = GameFacts::kTitle;
     const int savedWidth = SettingInt(settings, "window.width").value_or(options.width);
     const int savedHeight = SettingInt(settings, "window.height").value_or(options.height);
     options.width = std::max(cl.width.value_or(savedWidth), Window::kMinWidth);
@@ -274,11 +275,16 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         return 1;
     }
     // Held until the end of the run, before anything reads or writes the saves.
-    const DataDirLock dataDirLock(dataDir);
+    const DataDirLock dataDirLock(dataDir, std::string(GameFacts::kName) + ".lock");
     if (dataDirLock.GetOutcome() != DataDirLock::Outcome::Held) {
-        console.Error(dataDirLock.Message());
+        const std::string message =
+            dataDirLock.GetOutcome() == DataDirLock::Outcome::AlreadyRunning
+                ? "plazora: the game is already running: " + dataDirLock.Message() +
+                      "; close that copy first (or start this one with another --data-dir)"
+                : "plazora: " + dataDirLock.Message();
+        console.Error(message);
         if (!cl.headless) {
-            Window::ShowError("Plazora", dataDirLock.Message());
+            Window::ShowError(GameFacts::kTitle, message);
         }
         return 1;
     }

@@ -9,6 +9,8 @@ namespace pz::GameFacts {
 // The name of the binary, of the save and settings folders and of the
 // installed share folder.
 inline constexpr const char* kName = "plazora";
+// What the window and message boxes are called.
+inline constexpr const char* kTitle = "Plazora";
 // Names the asset folder outright (README.md).
 inline constexpr const char* kAssetsVariable = "PLAZORA_ASSETS";
 

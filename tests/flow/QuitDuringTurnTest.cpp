@@ -299,7 +299,7 @@ TEST_F(GuiQuitDuringTurnTest, AKilledWindowEndsWithOneLineAndTheSaveIntact) {
     ASSERT_TRUE(code.has_value()) << "the game did not end";
     EXPECT_EQ(*code, 1);
     const std::string errors = game.Errors();
-    EXPECT_NE(errors.find("plazora: the connection to the display was lost"), std::string::npos)
+    EXPECT_NE(errors.find("the connection to the display was lost"), std::string::npos)
         << errors;
     EXPECT_EQ(errors.find("X connection"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("XIO"), std::string::npos) << errors;

@@ -60,7 +60,7 @@ void WindowFrontEnd::Render() {
     if (screenshot_) {
         std::string error;
         if (!SavePng(*screenshot_, renderer_->ReadPixels(), &error)) {
-            console_.Error("plazora: cannot write the screenshot " + screenshot_->string() + ": " +
+            console_.Error("cannot write the screenshot " + screenshot_->string() + ": " +
                            error);
         }
         screenshot_.reset();

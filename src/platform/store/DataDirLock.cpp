@@ -11,12 +11,12 @@
 
 namespace pz {
 
-DataDirLock::DataDirLock(const std::filesystem::path& dir) {
+DataDirLock::DataDirLock(const std::filesystem::path& dir, const std::string& lockFile) {
     const std::string folder = TextCodec::EscapeControls(dir.string());
-    const std::filesystem::path file = dir / kFileName;
+    const std::filesystem::path file = dir / lockFile;
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        message_ = "plazora: cannot lock the save folder " + folder + ": " + std::strerror(errno);
+        message_ = "cannot lock the save folder " + folder + ": " + std::strerror(errno);
         return;
     }
     int result = 0;
@@ -32,10 +32,9 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
     fd_ = -1;
     if (reason == EWOULDBLOCK) {
         outcome_ = Outcome::AlreadyRunning;
-        message_ = "plazora: the game is already running with the save folder " + folder +
-                   "; close that copy first (or start this one with another --data-dir)";
+        message_ = "the save folder " + folder + " is held by another running copy";
     } else {
-        message_ = "plazora: cannot lock the save folder " + folder + ": " + std::strerror(reason);
+        message_ = "cannot lock the save folder " + folder + ": " + std::strerror(reason);
     }
 }
 

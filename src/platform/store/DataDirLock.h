@@ -12,18 +12,18 @@ namespace pz {
 // ends in any way, a kill or a crash included, so no stale lock is ever left.
 class DataDirLock {
 public:
-    static constexpr const char* kFileName = "plazora.lock";
-
     enum class Outcome { Held, AlreadyRunning, Failed };
 
-    // Tries once, without waiting; the folder must exist.
-    explicit DataDirLock(const std::filesystem::path& dir);
+    // Tries once, without waiting, on `lockFile` (a name of the
+    // application's) in `dir`, which must exist.
+    DataDirLock(const std::filesystem::path& dir, const std::string& lockFile);
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
 
     Outcome GetOutcome() const { return outcome_; }
-    // The one line to show when the lock is not held, naming the folder.
+    // What kept the lock from being held, naming the folder; for the
+    // application to put into its own words.
     const std::string& Message() const { return message_; }
 
 private:

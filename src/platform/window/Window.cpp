@@ -41,8 +41,7 @@ void SetContextAttributes(bool multisample) {
 // complete, so ending at once keeps the save as it is.
 int OnDisplayLost(Display* /*display*/) {
     static constexpr char kMessage[] =
-        "plazora: the connection to the display was lost; the game ends (every completed turn "
-        "is saved)\n";
+        "the connection to the display was lost; ending at once\n";
     std::fflush(stdout);
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     _exit(1);

@@ -30,7 +30,7 @@ struct WindowInput {
 };
 
 struct WindowOptions {
-    std::string title = "Plazora";
+    std::string title;  // the application names its window
     int width = 1280;  // window size in screen coordinates
     int height = 720;
     bool fullscreen = false;  // desktop fullscreen
