@@ -21,12 +21,12 @@
 #include "core/SharedGameData.h"
 #include "flow/Game.h"
 #include "flow/Level.h"
-#include "platform/render/Camera.h"
 #include "platform/base/Console.h"
+#include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace pz::bench {
 

@@ -15,11 +15,11 @@
 #include "content/StartScene.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/render/Camera.h"
 #include "platform/base/Console.h"
+#include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 
@@ -61,9 +61,12 @@ struct ChainBoard {
             const int x = i / 5;
             const int y = i % 5;
             int type = -1;
-            if ((x == 1 && y == 2) || (x == 2 && y == 1)) type = 0;
-            if ((x == 3 && y == 2) || (x == 2 && y == 3)) type = 1;
-            if (x == 4 || y == 4) type = 4 + (x + y) % 2;  // a busy far edge
+            if ((x == 1 && y == 2) || (x == 2 && y == 1))
+                type = 0;
+            if ((x == 3 && y == 2) || (x == 2 && y == 3))
+                type = 1;
+            if (x == 4 || y == 4)
+                type = 4 + (x + y) % 2;  // a busy far edge
             GameState::SaveBlockType("Tile_" + std::to_string(x) + "_" + std::to_string(y), type);
         }
         GameState::SaveNextBlocks({0, 2, 3});
@@ -72,8 +75,10 @@ struct ChainBoard {
         grid = object.GetComponent<Grid>();
         grid->Init();
         grid->Load(false);
-        while (!grid->IsGridReady()) engine.RunFrame(kFrame);
-        for (int i = 0; i < 60; ++i) engine.RunFrame(kFrame);  // everything settled
+        while (!grid->IsGridReady())
+            engine.RunFrame(kFrame);
+        for (int i = 0; i < 60; ++i)
+            engine.RunFrame(kFrame);  // everything settled
     }
     ~ChainBoard() { GameState::Attach(nullptr); }
 
@@ -94,9 +99,11 @@ void BM_FrameDuringMergeChain(benchmark::State& state) {
         auto board = std::make_unique<ChainBoard>();
         board->Click(2, 2);
         // Past the 0.3 s pause: the first group is in the air.
-        for (int i = 0; i < 19; ++i) board->engine.RunFrame(kFrame);
+        for (int i = 0; i < 19; ++i)
+            board->engine.RunFrame(kFrame);
         state.ResumeTiming();
-        for (int i = 0; i < 10; ++i) board->engine.RunFrame(kFrame);
+        for (int i = 0; i < 10; ++i)
+            board->engine.RunFrame(kFrame);
         state.PauseTiming();
         board.reset();
         state.ResumeTiming();

@@ -16,9 +16,9 @@
 #include "core/Entity.h"
 #include "core/GameEvent.h"
 #include "core/Logger.h"
-#include "platform/scene/Component.h"
 #include "platform/base/Console.h"
 #include "platform/runtime/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 
 namespace {

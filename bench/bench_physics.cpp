@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/physics/BoxCollider.h"
 #include "platform/base/Console.h"
-#include "platform/runtime/Engine.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace {

@@ -35,8 +35,8 @@
 #include "app/GameFacts.h"
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
-#include "platform/render/gl/GlRenderer.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/Window.h"
 

@@ -10,14 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "platform/base/Console.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/base/Console.h"
-#include "platform/runtime/Engine.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiSystem.h"

@@ -32,7 +32,8 @@ struct Layer {
 
 std::string Trim(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t`");
-    if (begin == std::string::npos) return {};
+    if (begin == std::string::npos)
+        return {};
     const auto end = text.find_last_not_of(" \t`");
     return text.substr(begin, end - begin + 1);
 }
@@ -43,7 +44,8 @@ std::vector<std::string> SplitList(const std::string& cell) {
     std::string item;
     while (std::getline(stream, item, ',')) {
         item = Trim(item);
-        if (!item.empty() && item != "-" && item != "—") items.push_back(item);
+        if (!item.empty() && item != "-" && item != "—")
+            items.push_back(item);
     }
     return items;
 }
@@ -51,7 +53,8 @@ std::vector<std::string> SplitList(const std::string& cell) {
 // Rows look like: | `platform/scene` | `platform/base` | what it holds |
 std::optional<std::vector<Layer>> ReadTable(const fs::path& document) {
     std::ifstream in(document);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::vector<Layer> layers;
     bool inside = false;
     std::string line;
@@ -64,17 +67,20 @@ std::optional<std::vector<Layer>> ReadTable(const fs::path& document) {
             std::vector<std::string> cells;
             std::stringstream row(line.substr(1));
             std::string cell;
-            while (std::getline(row, cell, '|')) cells.push_back(Trim(cell));
+            while (std::getline(row, cell, '|'))
+                cells.push_back(Trim(cell));
             if (cells.size() < 2 || cells[0].empty() || cells[0] == "folder" ||
                 cells[0].find_first_not_of("-: ") == std::string::npos) {
                 continue;  // header or rule
             }
             Layer layer{cells[0], {}};
-            for (const std::string& target : SplitList(cells[1])) layer.mayInclude.insert(target);
+            for (const std::string& target : SplitList(cells[1]))
+                layer.mayInclude.insert(target);
             layers.push_back(std::move(layer));
         }
     }
-    if (layers.empty()) return std::nullopt;
+    if (layers.empty())
+        return std::nullopt;
     return layers;
 }
 
@@ -84,7 +90,8 @@ const Layer* LayerOf(const std::vector<Layer>& layers, const std::string& path) 
     const Layer* best = nullptr;
     for (const Layer& layer : layers) {
         const bool holds = path.starts_with(layer.folder + "/");
-        if (holds && (best == nullptr || layer.folder.size() > best->folder.size())) best = &layer;
+        if (holds && (best == nullptr || layer.folder.size() > best->folder.size()))
+            best = &layer;
     }
     return best;
 }
@@ -93,13 +100,17 @@ const Layer* LayerOf(const std::vector<Layer>& layers, const std::string& path) 
 // scan: std::regex trips a false warning of GCC 12 in sanitized builds.)
 std::optional<std::string> QuotedInclude(const std::string& line) {
     std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line[at] != '#') return std::nullopt;
+    if (at == std::string::npos || line[at] != '#')
+        return std::nullopt;
     at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return std::nullopt;
     at = line.find_first_not_of(" \t", at + 7);
-    if (at == std::string::npos || line[at] != '"') return std::nullopt;
+    if (at == std::string::npos || line[at] != '"')
+        return std::nullopt;
     const std::size_t end = line.find('"', at + 1);
-    if (end == std::string::npos) return std::nullopt;
+    if (end == std::string::npos)
+        return std::nullopt;
     return line.substr(at + 1, end - at - 1);
 }
 
@@ -117,13 +128,15 @@ int main(int argc, char** argv) {
     }
     const auto layers = ReadTable(argv[1]);
     if (!layers) {
-        std::cerr << argv[1] << ": no layer table between <!-- layers:begin --> and <!-- layers:end -->\n";
+        std::cerr << argv[1]
+                  << ": no layer table between <!-- layers:begin --> and <!-- layers:end -->\n";
         return 2;
     }
     const fs::path root = argv[2];
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
+        if (entry.is_regular_file() && IsSource(entry.path()))
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     int broken = 0;
@@ -134,7 +147,8 @@ int main(int argc, char** argv) {
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             const std::optional<std::string> included = QuotedInclude(line);
-            if (!included) continue;
+            if (!included)
+                continue;
             const std::string& target = *included;
             if (from == nullptr) {
                 std::cerr << file.string() << ":" << number << ": " << relative
@@ -144,13 +158,15 @@ int main(int argc, char** argv) {
             }
             const Layer* to = LayerOf(*layers, target);
             if (to == nullptr) {
-                if (target.find('/') == std::string::npos) continue;  // a file beside it
+                if (target.find('/') == std::string::npos)
+                    continue;  // a file beside it
                 std::cerr << file.string() << ":" << number << ": includes \"" << target
                           << "\", which lies in no folder of the layer table\n";
                 ++broken;
                 continue;
             }
-            if (to == from || from->mayInclude.count(to->folder) != 0) continue;
+            if (to == from || from->mayInclude.count(to->folder) != 0)
+                continue;
             std::cerr << file.string() << ":" << number << ": " << from->folder
                       << " may not include " << to->folder << " (\"" << target << "\")\n";
             ++broken;

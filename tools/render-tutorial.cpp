@@ -44,9 +44,9 @@ constexpr int kCardWidth = 96;
 constexpr int kCardHeight = 128;
 // The window holds the largest picture: a supersampled frame or icon.
 constexpr int kStudioWidth =
-    std::max(TutorialPages::kFrameWidth * kFrameSupersample, kIconSize * kIconSupersample);
+    std::max(TutorialPages::kFrameWidth * kFrameSupersample, kIconSize* kIconSupersample);
 constexpr int kStudioHeight =
-    std::max(TutorialPages::kFrameHeight * kFrameSupersample, kIconSize * kIconSupersample);
+    std::max(TutorialPages::kFrameHeight * kFrameSupersample, kIconSize* kIconSupersample);
 // Coverage this small is noise from rendering on black and on white.
 constexpr float kMinCoverage = 1.0f / 512.0f;
 // Coverage below this is dropped from the small pictures.

@@ -16,7 +16,7 @@ struct CommandLine {
     bool headless = false;
     bool quickstart = false;
     bool showFps = false;
-    std::optional<bool> fullscreen;  // --fullscreen / --windowed; unset: the saved setting
+    std::optional<bool> fullscreen;     // --fullscreen / --windowed; unset: the saved setting
     std::optional<std::string> script;  // a file, or "-" for standard input
     std::optional<std::uint64_t> seed;
     double frameTime = 1.0 / 60.0;

@@ -1,29 +1,28 @@
 #include "app/GameApp.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <algorithm>
-#include <chrono>
 #include <random>
 
+#include "app/GameFacts.h"
+#include "app/GameScriptCommands.h"
+#include "app/StartupTrace.h"
+#include "app/StateDump.h"
 #include "board/Grid.h"
 #include "board/WeightedRandomizer.h"
 #include "content/StartScene.h"
 #include "core/GameState.h"
 #include "core/Logger.h"
-#include "app/GameFacts.h"
-#include "app/GameScriptCommands.h"
-#include "app/StartupTrace.h"
-#include "app/StateDump.h"
 #include "flow/Game.h"
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
-#include "platform/runtime/QuitSignals.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioDeviceFactory.h"
 #include "platform/automation/ScriptRunner.h"
@@ -32,6 +31,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/AssetLocator.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/QuitSignals.h"
 #include "platform/runtime/WindowFrontEnd.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/DataDirLock.h"
@@ -109,7 +109,7 @@ struct HighscoreAttachment {
     HighscoreAttachment(const HighscoreAttachment&) = delete;
     HighscoreAttachment& operator=(const HighscoreAttachment&) = delete;
 
-private:
+  private:
     const Settings& settings_;
 };
 
@@ -150,8 +150,8 @@ void ReportShrunkWindow(const CommandLine& cl, const Settings& settings, const W
         cl.width ? std::string("--size") : "settings.ini (" + settings.File().string() + ")";
     console.Warning("plazora: the window size " + std::to_string(asked->x) + "x" +
                     std::to_string(asked->y) + " from " + from +
-                    " is larger than the display's usable area; using " +
-                    std::to_string(size.x) + "x" + std::to_string(size.y) +
+                    " is larger than the display's usable area; using " + std::to_string(size.x) +
+                    "x" + std::to_string(size.y) +
                     (cl.width ? "" : ", which settings.ini keeps from now on"));
 }
 
@@ -193,7 +193,8 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
         double frameTime = cl.frameTime;
         if (window != nullptr && runner == nullptr) {
             const auto now = Clock::now();
-            frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
+            frameTime =
+                std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
             last = now;
         }
         engine.RunFrame(frameTime);
@@ -222,7 +223,8 @@ void FinishRunningTurn(Engine& engine) {
     }
     engine.SetRenderCallback(nullptr);
     engine.GetAudio().SetListenerGain(0.0f);
-    for (int i = 0; i < kMostFrames && board.Get() != nullptr && board.Get()->IsTurnRunning(); ++i) {
+    for (int i = 0; i < kMostFrames && board.Get() != nullptr && board.Get()->IsTurnRunning();
+         ++i) {
         engine.RunFrame(kCatchUpFrame);
     }
 }
@@ -299,7 +301,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     StoreAttachment storeAttachment(*store);
     LoggerAttachment loggerAttachment(console);
 
-    Settings settings(CommandLine::DefaultSettingsFile(), console, HighscoreManager::EnvOverrides());
+    Settings settings(CommandLine::DefaultSettingsFile(), console,
+                      HighscoreManager::EnvOverrides());
     HttpClient::Options httpOptions;
     if (auto caFile = settings.Get("highscore.ca-file")) {
         httpOptions.caFile = *caFile;
@@ -363,8 +366,9 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     }
     const bool saved = store->FlushBeforeExit();
     if (!saved) {
-        console.Error("plazora: the last turns could not be saved; the save file keeps the game "
-                      "as it was last saved");
+        console.Error(
+            "plazora: the last turns could not be saved; the save file keeps the game "
+            "as it was last saved");
     }
     if (runner && runner->Failed()) {
         std::cerr << "plazora: " << runner->Error() << '\n';

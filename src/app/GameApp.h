@@ -10,7 +10,7 @@ namespace pz {
 // directory, builds the engine and the start scene and runs frames,
 // headless or in the window.
 class GameApp {
-public:
+  public:
     // Returns the process exit code.
     static int Run(const CommandLine& commandLine, const char* argv0);
 };

@@ -12,7 +12,7 @@ class ScriptRunner;
 // the shown interface element of that name, screenshot FILE saves the next
 // drawn frame.
 class GameScriptCommands {
-public:
+  public:
     using ScreenshotHandler = std::function<bool(const std::filesystem::path&)>;
 
     // `screenshot` answers whether a picture can be taken (not headless).

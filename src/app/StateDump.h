@@ -10,7 +10,7 @@ class Engine;
 // shared game data, and the board and screens while they exist. Field
 // names are the code's own names.
 class StateDump {
-public:
+  public:
     static nlohmann::json Build(Engine& engine);
 };
 

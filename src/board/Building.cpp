@@ -6,9 +6,9 @@
 
 #include "board/PlacementParticle.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/scene/CloneMap.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/CloneMap.h"
 
 namespace pz {
 

@@ -12,7 +12,7 @@ namespace pz {
 class Building : public Entity {
     PZ_ENTITY(Building)
 
-public:
+  public:
     Ref<SceneObject> shadowObject;  // set on the template: the shadow child
     bool isPlaced = false;
     int type = 0;  // set on the template: the index of its template in the grid
@@ -26,7 +26,7 @@ public:
     void VisitReferences(ReferenceVisitor& visitor) override;
     void Remap(const CloneMap& map) override;
 
-protected:
+  protected:
     void Update() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnDestroy() override;

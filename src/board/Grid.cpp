@@ -8,12 +8,12 @@
 #include "core/AnimationSettings.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/render/Camera.h"
-#include "platform/store/KeyValueStore.h"
-#include "platform/render/ParticleSystem.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace pz {
 
@@ -79,7 +79,8 @@ void Grid::CreateTiles() {
     for (int x = 0; x < sharedGameData->gridSizeX; ++x) {
         for (int y = 0; y < sharedGameData->gridSizeZ; ++y) {
             SceneObject& clone = GetEngine().GetScene().Instantiate(*source, nullptr, true);
-            clone.GetTransform().SetWorldPosition({static_cast<float>(x), 0.0f, static_cast<float>(y)});
+            clone.GetTransform().SetWorldPosition(
+                {static_cast<float>(x), 0.0f, static_cast<float>(y)});
             clone.GetTransform().SetWorldRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
             clone.SetParent(&GetSceneObject(), true);
             Tile* tile = clone.GetComponent<Tile>();
@@ -105,10 +106,14 @@ void Grid::SetupNeighbors() {
                 neighbors.push_back(tiles[index]);
             }
         };
-        if (tile->x <= 3) add(i + kRowLength);
-        if (tile->y >= 1) add(i - 1);
-        if (tile->x >= 1) add(i - kRowLength);
-        if (tile->y <= 3) add(i + 1);
+        if (tile->x <= 3)
+            add(i + kRowLength);
+        if (tile->y >= 1)
+            add(i - 1);
+        if (tile->x >= 1)
+            add(i - kRowLength);
+        if (tile->y <= 3)
+            add(i + 1);
         tile->SetNeighbors(std::move(neighbors));
     }
 }
@@ -289,13 +294,15 @@ void Grid::Update() {
             RaiseEvent(EventManager() ? EventManager()->OnLeftMouseClick : nullptr);
         }
         for (const Ref<ParticleSystem>& particles : nextBuildingParticles) {
-            if (ParticleSystem* system = particles.Get(); system && !system->GetSceneObject().ActiveSelf()) {
+            if (ParticleSystem* system = particles.Get();
+                system && !system->GetSceneObject().ActiveSelf()) {
                 system->GetSceneObject().SetActive(true);
             }
         }
         if (highlight != nullptr && highlight->GetColor().a < 1.0f) {
             const glm::vec4 color = highlight->GetColor();
-            highlight->SetColor(WithAlpha(color, std::min(1.0f, color.a + GetEngine().DeltaTime())));
+            highlight->SetColor(
+                WithAlpha(color, std::min(1.0f, color.a + GetEngine().DeltaTime())));
         }
     } else {
         if (highlight != nullptr) {

@@ -21,7 +21,7 @@ class Tile;
 class Grid : public Entity {
     PZ_ENTITY(Grid)
 
-public:
+  public:
     static constexpr int TILE_LAYER = 9;
     static constexpr float QUEUE_X = -1.0f;
     static constexpr float QUEUE_Y = 0.1f;
@@ -63,14 +63,14 @@ public:
 
     void VisitReferences(ReferenceVisitor& visitor) override;
 
-protected:
+  protected:
     const HandlerTable& Handlers() const override;
     void Update() override;
 
     void OnLeftMouseClick();
     void OnPlaceJokerBuilding();
 
-private:
+  private:
     void SetupNextBlockWeights();
     std::vector<Ref<Tile>> PickStartTiles() const;
     // Builds a drawn building on `tile` and scores it; false without a tile.

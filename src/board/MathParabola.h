@@ -6,7 +6,7 @@ namespace pz {
 
 // The arc along which merging buildings fly together.
 class MathParabola {
-public:
+  public:
     MathParabola() = delete;
 
     // A point of the arc from `start` to `end` that rises `height` above the

@@ -11,7 +11,7 @@ class ParticleSystem;
 class PlacementParticle : public Entity {
     PZ_ENTITY(PlacementParticle)
 
-public:
+  public:
     static constexpr double LIFETIME = 1.5;
 
     Ref<ParticleSystem> particles;

@@ -54,7 +54,9 @@ void Tile::RemoveBlock() {
     block = {};
 }
 
-Building* Tile::GetBuilding() const { return block.Get(); }
+Building* Tile::GetBuilding() const {
+    return block.Get();
+}
 
 int Tile::GetBlockType() const {
     const Building* building = block.Get();

@@ -15,7 +15,7 @@ class SpriteRenderer;
 class Tile : public Entity {
     PZ_ENTITY(Tile)
 
-public:
+  public:
     int x = 0;
     int y = 0;
 
@@ -35,7 +35,7 @@ public:
 
     void VisitReferences(ReferenceVisitor& visitor) override;
 
-private:
+  private:
     std::vector<Ref<Tile>> neighbors;
     Ref<Building> block;
     Ref<SpriteRenderer> border;

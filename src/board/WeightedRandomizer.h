@@ -16,7 +16,7 @@ namespace pz {
 // clock on first use unless a run asks for a fixed seed.
 template <class T>
 class WeightedRandomizer {
-public:
+  public:
     explicit WeightedRandomizer(const std::map<T, int>& weights) : _weights(weights) {}
 
     static WeightedRandomizer From(const std::map<T, int>& spawnRate) {
@@ -44,12 +44,16 @@ public:
     }
 
     // One even draw from [0, bound) off this key type's generator; bound > 0.
-    static int Roll(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(Generator()); }
+    static int Roll(int bound) {
+        return std::uniform_int_distribution<int>(0, bound - 1)(Generator());
+    }
 
     // Makes the draws of this key type reproducible (the --seed option).
-    static void Seed(std::uint64_t seed) { Generator().seed(static_cast<std::mt19937::result_type>(seed)); }
+    static void Seed(std::uint64_t seed) {
+        Generator().seed(static_cast<std::mt19937::result_type>(seed));
+    }
 
-private:
+  private:
     static std::vector<std::pair<T, int>> Sort(const std::map<T, int>& weights) {
         std::vector<std::pair<T, int>> sorted(weights.begin(), weights.end());
         std::sort(sorted.begin(), sorted.end(),

@@ -10,12 +10,12 @@
 #include "content/GameEvents.h"
 #include "content/Models.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/runtime/Engine.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 
@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kTileLayer = Grid::TILE_LAYER;
 
-std::string BuildingPath(int type) { return "Buildings/Building_" + std::to_string(type); }
+std::string BuildingPath(int type) {
+    return "Buildings/Building_" + std::to_string(type);
+}
 
 Sprite Shape(SpriteShape shape, float lineWidth = 0.1f) {
     Sprite sprite;
@@ -104,14 +106,14 @@ void BuildGrid(Engine& engine, SceneObject& root) {
 
     grid.border = &GroundSprite(root, "Border", Shape(SpriteShape::Frame, 0.012f),
                                 {1.0f, 1.0f, 1.0f, 0.0f}, {2.0f, 0.004f, 2.0f}, 5.12f);
-    SpriteRenderer& highlight =
-        GroundSprite(root, "NextBuildingHighlight", Shape(SpriteShape::SoftDisc),
-                     {1.0f, 0.86f, 0.45f, 0.0f},
-                     {Grid::QUEUE_X, models::kQueuePlatformTop + 0.004f, 1.0f}, 1.25f);
+    SpriteRenderer& highlight = GroundSprite(
+        root, "NextBuildingHighlight", Shape(SpriteShape::SoftDisc), {1.0f, 0.86f, 0.45f, 0.0f},
+        {Grid::QUEUE_X, models::kQueuePlatformTop + 0.004f, 1.0f}, 1.25f);
     grid.nextBuildingHighlight = &highlight;
 
     SceneObject& sparkles = engine.GetScene().CreateObject("NextBuildingSparkles", &root);
-    sparkles.GetTransform().SetLocalPosition({Grid::QUEUE_X, models::kQueuePlatformTop + 0.05f, 1.0f});
+    sparkles.GetTransform().SetLocalPosition(
+        {Grid::QUEUE_X, models::kQueuePlatformTop + 0.05f, 1.0f});
     ParticleSystem& sparkleSystem = sparkles.AddComponent<ParticleSystem>();
     EffectLooks::HighlightSparkles(sparkleSystem);
     grid.nextBuildingParticles.emplace_back(&sparkleSystem);
@@ -128,7 +130,8 @@ void BuildPlacementParticle(SceneObject& root) {
 void BoardTemplates::Register(Engine& engine) {
     Templates& templates = engine.GetTemplates();
     for (int type = 0; type < models::kBuildingTypes; ++type) {
-        templates.Register(BuildingPath(type), [type](SceneObject& root) { BuildBuilding(root, type); });
+        templates.Register(BuildingPath(type),
+                           [type](SceneObject& root) { BuildBuilding(root, type); });
     }
     templates.Register("Tile", &BuildTile);
     templates.Register("Grid", [&engine](SceneObject& root) { BuildGrid(engine, root); });

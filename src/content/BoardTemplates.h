@@ -7,7 +7,7 @@ class Engine;
 // The board's templates: "Grid" with its eight building templates
 // ("Buildings/Building_<type>"), "Tile" and "PlacementParticle".
 class BoardTemplates {
-public:
+  public:
     static void Register(Engine& engine);
 };
 

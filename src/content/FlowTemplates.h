@@ -6,7 +6,7 @@ class Engine;
 
 // The templates of the flow's long-lived entities: "Level" and "InputListener".
 class FlowTemplates {
-public:
+  public:
     static void Register(Engine& engine);
 };
 

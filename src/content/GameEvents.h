@@ -11,7 +11,7 @@ class GameEvent;
 
 // The game's event assets: one per name, at "Events/<name>".
 class GameEvents {
-public:
+  public:
     static const std::vector<std::string>& Names();
     static bool IsGameEvent(std::string_view name);
     static void Register(Assets& assets);

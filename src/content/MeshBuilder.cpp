@@ -42,7 +42,8 @@ std::vector<glm::vec3> Ring(const glm::vec3& centre, float radius, int sides, fl
     for (int i = 0; i < sides; ++i) {
         const float angle =
             startAngle + 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / sides;
-        ring.push_back(centre + glm::vec3(radius * std::cos(angle), 0.0f, -radius * std::sin(angle)));
+        ring.push_back(centre +
+                       glm::vec3(radius * std::cos(angle), 0.0f, -radius * std::sin(angle)));
     }
     return ring;
 }
@@ -109,7 +110,9 @@ MeshBuilder& MeshBuilder::Scale(const glm::vec3& factors) {
     return *this;
 }
 
-void MeshBuilder::Push() { saved_.push_back(transform_); }
+void MeshBuilder::Push() {
+    saved_.push_back(transform_);
+}
 
 void MeshBuilder::Pop() {
     if (saved_.empty()) {
@@ -182,12 +185,11 @@ void MeshBuilder::Loft(std::span<const glm::vec3> bottom, std::span<const glm::v
 }
 
 void MeshBuilder::AddBox(const glm::vec3& centre, const glm::vec3& size, const glm::vec4& color) {
-    AddTaperedBox(centre - glm::vec3(0.0f, 0.5f * size.y, 0.0f), {size.x, size.z},
-                  {size.x, size.z}, size.y, color);
+    AddTaperedBox(centre - glm::vec3(0.0f, 0.5f * size.y, 0.0f), {size.x, size.z}, {size.x, size.z},
+                  size.y, color);
 }
 
-void MeshBuilder::AddBoxMinMax(const glm::vec3& min, const glm::vec3& max,
-                               const glm::vec4& color) {
+void MeshBuilder::AddBoxMinMax(const glm::vec3& min, const glm::vec3& max, const glm::vec4& color) {
     AddBox(0.5f * (min + max), max - min, color);
 }
 
@@ -216,9 +218,8 @@ void MeshBuilder::AddPyramid(const glm::vec3& baseCentre, const glm::vec2& baseS
     AddTaperedBox(baseCentre, baseSize, {0.0f, 0.0f}, height, color);
 }
 
-void MeshBuilder::AddGableRoof(const glm::vec3& baseCentre, const glm::vec2& baseSize,
-                               float height, const glm::vec4& roofColor,
-                               const glm::vec4& gableColor) {
+void MeshBuilder::AddGableRoof(const glm::vec3& baseCentre, const glm::vec2& baseSize, float height,
+                               const glm::vec4& roofColor, const glm::vec4& gableColor) {
     RequireNonNegative(baseSize.x, "roof length");
     RequireNonNegative(baseSize.y, "roof depth");
     RequireNonNegative(height, "roof height");

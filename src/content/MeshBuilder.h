@@ -22,7 +22,7 @@ namespace pz {
 // circumradii of the N-gon, and `startAngle` turns an N-gon about its axis
 // (0 puts the first corner on +x).
 class MeshBuilder {
-public:
+  public:
     MeshBuilder();
 
     // Placement of the parts added next, composed like a scene graph: each call
@@ -65,8 +65,8 @@ public:
                       const glm::vec4& roofColor, const glm::vec4& gableColor);
     // Regular N-gon frustum about the vertical axis; top radius 0 makes a cone
     // or pyramid, equal radii a prism (a cylinder with enough sides).
-    void AddFrustum(const glm::vec3& baseCentre, float bottomRadius, float topRadius,
-                    float height, int sides, const glm::vec4& color, float startAngle = 0.0f);
+    void AddFrustum(const glm::vec3& baseCentre, float bottomRadius, float topRadius, float height,
+                    int sides, const glm::vec4& color, float startAngle = 0.0f);
     void AddPrism(const glm::vec3& baseCentre, float radius, float height, int sides,
                   const glm::vec4& color, float startAngle = 0.0f);
     void AddCone(const glm::vec3& baseCentre, float radius, float height, int sides,
@@ -85,7 +85,7 @@ public:
     // A copy of everything added so far; the builder can go on afterwards.
     std::shared_ptr<const MeshData> Build() const;
 
-private:
+  private:
     glm::vec3 Place(const glm::vec3& local) const;
     // Adds an already placed convex polygon.
     void EmitPolygon(std::vector<glm::vec3> corners, const glm::vec4& color);

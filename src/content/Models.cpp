@@ -73,9 +73,8 @@ void BuildHouse(MeshBuilder& b) {
     // Porch roof over the door.
     b.AddBoxMinMax({-0.07f, 0.165f, max.z}, {0.07f, 0.18f, max.z + 0.05f}, kRoofRed);
     // Eave board, then the hipped roof.
-    b.AddBoxMinMax({min.x - 0.035f, max.y, min.z - 0.035f}, {max.x + 0.035f, max.y + 0.02f,
-                                                              max.z + 0.035f},
-                   kWarmWhite);
+    b.AddBoxMinMax({min.x - 0.035f, max.y, min.z - 0.035f},
+                   {max.x + 0.035f, max.y + 0.02f, max.z + 0.035f}, kWarmWhite);
     b.AddTaperedBox({0.0f, max.y + 0.02f, 0.0f}, {0.51f, 0.43f}, {0.14f, 0.0f}, 0.2f, kRoofRed);
 }
 
@@ -147,15 +146,15 @@ void BuildApartments(MeshBuilder& b) {
     // Balconies on the front: a slab and a railing under every upper window pair.
     for (const float y : {0.27f, 0.45f, 0.63f}) {
         for (const float x : {-0.15f, 0.15f}) {
-            b.AddBoxMinMax({x - 0.11f, y, max.z}, {x + 0.11f, y + 0.014f, max.z + 0.05f}, kConcrete);
+            b.AddBoxMinMax({x - 0.11f, y, max.z}, {x + 0.11f, y + 0.014f, max.z + 0.05f},
+                           kConcrete);
             b.AddBoxMinMax({x - 0.11f, y + 0.014f, max.z + 0.042f},
                            {x + 0.11f, y + 0.045f, max.z + 0.05f}, kTerracotta);
         }
     }
     // Parapet round the flat roof.
-    b.AddBoxMinMax({min.x - 0.01f, max.y, min.z - 0.01f}, {max.x + 0.01f, max.y + 0.04f,
-                                                            max.z + 0.01f},
-                   kTerracotta);
+    b.AddBoxMinMax({min.x - 0.01f, max.y, min.z - 0.01f},
+                   {max.x + 0.01f, max.y + 0.04f, max.z + 0.01f}, kTerracotta);
     // Stair house and a water tank on legs.
     b.AddBoxMinMax({-0.22f, max.y, -0.18f}, {-0.04f, max.y + 0.1f, 0.0f}, kConcrete);
     b.AddBoxMinMax({-0.23f, max.y + 0.1f, -0.19f}, {-0.03f, max.y + 0.115f, 0.01f}, kTerracotta);
@@ -304,9 +303,13 @@ std::array<std::shared_ptr<const MeshData>, N> BuildVariants(
 
 }  // namespace
 
-std::shared_ptr<const MeshData> Building(int type) { return BuildingOfType(type).mesh; }
+std::shared_ptr<const MeshData> Building(int type) {
+    return BuildingOfType(type).mesh;
+}
 
-glm::vec3 BuildingFootprint(int type) { return BuildingOfType(type).footprint; }
+glm::vec3 BuildingFootprint(int type) {
+    return BuildingOfType(type).footprint;
+}
 
 std::shared_ptr<const MeshData> Tile() {
     static const auto mesh = BuildTile(palette::kGrass);

@@ -12,8 +12,8 @@
 #include "flow/KeyboardCursor.h"
 #include "flow/QuickStart.h"
 #include "platform/runtime/Engine.h"
-#include "platform/ui/Localization.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Localization.h"
 
 namespace pz {
 
@@ -60,7 +60,7 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     if (SceneObject* notice = engine.GetTemplates().Find("SaveNotice")) {
         engine.GetScene().Instantiate(*notice, nullptr, false);
     }
-        KeyboardCursor::Create(engine);
+    KeyboardCursor::Create(engine);
     if (options.quickstart) {
         engine.GetScene().CreateObject("QuickStart").AddComponent<QuickStart>();
     }

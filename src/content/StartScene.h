@@ -16,7 +16,7 @@ struct StartOptions {
 // What exists before start: the registered assets and templates, the scene
 // object "GameEventManager" with its event references, and the controller.
 class StartScene {
-public:
+  public:
     // `language`: the --lang choice; unset, the system locale decides.
     static void RegisterContent(Engine& engine, const std::optional<std::string>& language = {});
     static void Build(Engine& engine, const StartOptions& options = {});

@@ -7,7 +7,7 @@ namespace pz {
 // Timing and scale constants of the board's animations (seconds; speeds
 // are the increase per second of a parameter that runs from 0 to 1).
 class AnimationSettings {
-public:
+  public:
     static constexpr float NEXT_BLOCK_SHIFT_SPEED = 3.0f;
     static constexpr float NEXT_BLOCK_CREATION_TIMEOUT = 0.2f;
     static constexpr float NEXT_BLOCK_CREATED_TIMEOUT = 0.1f;

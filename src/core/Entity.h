@@ -9,8 +9,8 @@
 #include "core/GameEventManager.h"
 #include "core/HandlerTable.h"
 #include "core/Logger.h"
-#include "platform/scene/Component.h"
 #include "platform/runtime/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -26,7 +26,7 @@ class SharedGameData;
 // events it lists, creates child entities from templates, and unbinds
 // when it is destroyed.
 class Entity : public Component {
-public:
+  public:
     Entity() = default;
     // A copy takes the configuration (listed events), never the bindings.
     Entity(const Entity& other) : Component(other), listeningEvents(other.listeningEvents) {}
@@ -70,7 +70,7 @@ public:
     // Whether the class has a handler for the event of that name.
     bool HandlesEvent(std::string_view name) const { return Handlers().Find(name) != nullptr; }
 
-protected:
+  protected:
     void OnDestroy() override;
     // The class's handlers; the base has none.
     virtual const HandlerTable& Handlers() const;
@@ -82,18 +82,18 @@ protected:
     SharedGameData* sharedGameData = nullptr;  // a shared asset: lives for the run
     std::optional<std::vector<std::unique_ptr<GameEventListener>>> listeners;
 
-private:
+  private:
     SceneObject& CloneUnderSelf(SceneObject& source, bool keepWorld);
 };
 
 // For entity classes: Clone() and the class name used as template path.
-#define PZ_ENTITY(ClassName)                                   \
-public:                                                        \
-    static constexpr const char* kClassName = #ClassName;      \
-    std::unique_ptr<::pz::Component> Clone() const override {  \
-        return std::make_unique<ClassName>(*this);             \
-    }                                                          \
-                                                               \
-private:
+#define PZ_ENTITY(ClassName)                                  \
+  public:                                                     \
+    static constexpr const char* kClassName = #ClassName;     \
+    std::unique_ptr<::pz::Component> Clone() const override { \
+        return std::make_unique<ClassName>(*this);            \
+    }                                                         \
+                                                              \
+  private:
 
 }  // namespace pz

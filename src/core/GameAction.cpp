@@ -4,12 +4,18 @@ namespace pz {
 
 const char* GameActionName(GameAction action) {
     switch (action) {
-        case GameAction::MainMenu: return "MainMenu";
-        case GameAction::HighscoreGame: return "HighscoreGame";
-        case GameAction::GameOver: return "GameOver";
-        case GameAction::JokerMenu: return "JokerMenu";
-        case GameAction::Tutorial: return "Tutorial";
-        case GameAction::Busy: return "Busy";
+        case GameAction::MainMenu:
+            return "MainMenu";
+        case GameAction::HighscoreGame:
+            return "HighscoreGame";
+        case GameAction::GameOver:
+            return "GameOver";
+        case GameAction::JokerMenu:
+            return "JokerMenu";
+        case GameAction::Tutorial:
+            return "Tutorial";
+        case GameAction::Busy:
+            return "Busy";
     }
     return "Unknown";
 }

@@ -18,7 +18,8 @@ void GameEvent::Raise() {
 }
 
 void GameEvent::RegisterListener(GameEventListener& listener) {
-    if (std::find(eventListeners.begin(), eventListeners.end(), &listener) == eventListeners.end()) {
+    if (std::find(eventListeners.begin(), eventListeners.end(), &listener) ==
+        eventListeners.end()) {
         eventListeners.push_back(&listener);
     }
 }

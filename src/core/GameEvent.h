@@ -12,7 +12,7 @@ class GameEventListener;
 // A named event, one shared asset per name for the whole run. Raising it
 // calls its listeners synchronously, from the last registered to the first.
 class GameEvent : public DataAsset {
-public:
+  public:
     explicit GameEvent(std::string name) : name_(std::move(name)) {}
 
     const std::string& Name() const { return name_; }
@@ -21,7 +21,7 @@ public:
     void UnregisterListener(GameEventListener& listener);
     const std::vector<GameEventListener*>& Listeners() const { return eventListeners; }
 
-private:
+  private:
     std::string name_;
     // Non-owning: listeners belong to the entity that made them and
     // unregister before they go.

@@ -11,6 +11,8 @@ GameEventListener::GameEventListener(GameEvent& gameEvent, const HandlerTable::H
     this->obj = &obj;
 }
 
-void GameEventListener::OnEventRaised() { (*response)(*obj); }
+void GameEventListener::OnEventRaised() {
+    (*response)(*obj);
+}
 
 }  // namespace pz

@@ -10,7 +10,7 @@ class GameEvent;
 // Binds one event to one handler of one entity; live from the moment it
 // exists (it registers itself with its event).
 class GameEventListener {
-public:
+  public:
     GameEventListener(GameEvent& gameEvent, const HandlerTable::Handler& response, Entity& obj);
     GameEventListener(const GameEventListener&) = delete;
     GameEventListener& operator=(const GameEventListener&) = delete;
@@ -18,10 +18,10 @@ public:
     void OnEventRaised();
     GameEvent& Event() const { return *gameEvent; }
 
-private:
-    GameEvent* gameEvent;                    // assets live for the whole run
+  private:
+    GameEvent* gameEvent;                   // assets live for the whole run
     const HandlerTable::Handler* response;  // handler tables are static
-    Entity* obj;                             // the entity owns this listener
+    Entity* obj;                            // the entity owns this listener
 };
 
 }  // namespace pz

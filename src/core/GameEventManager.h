@@ -22,7 +22,7 @@ using EventArg = std::variant<Ref<Component>, std::int32_t>;
 class GameEventManager : public Component {
     PZ_COMPONENT(GameEventManager)
 
-public:
+  public:
     GameEvent* OnBuildingCreated = nullptr;
     GameEvent* OnBuildingMerged = nullptr;
     GameEvent* OnBuildingPlaced = nullptr;
@@ -44,7 +44,7 @@ public:
     std::optional<std::vector<EventArg>> eventArgs;
 
     // Every event field with its name, which is the name of the event it holds.
-    using Field = std::pair<const char*, GameEvent* GameEventManager::*>;
+    using Field = std::pair<const char*, GameEvent * GameEventManager::*>;
     static const std::vector<Field>& Fields();
 
     // Raising through a field that the scene left empty does nothing.

@@ -1,7 +1,7 @@
 #include "core/GameState.h"
 
-#include "platform/store/KeyValueStore.h"
 #include <algorithm>
+#include "platform/store/KeyValueStore.h"
 
 namespace pz {
 

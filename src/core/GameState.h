@@ -15,7 +15,7 @@ class KeyValueStore;
 // KeyValueStore::WriteGroup so they become one commit, durable all together.
 // With no store attached every read gives its default and writes are dropped.
 class GameState {
-public:
+  public:
     GameState() = delete;
 
     // Non-owning; nullptr detaches.
@@ -31,7 +31,7 @@ public:
 
     // Counters read back are clamped to what the game itself can reach, so
     // that a hand-edited file cannot overflow a score or stall the jokers.
-    static constexpr int MAX_COUNTER = 1'000'000'000;  // far below INT_MAX minus a turn's points
+    static constexpr int MAX_COUNTER = 1'000'000'000;   // far below INT_MAX minus a turn's points
     static constexpr int MIN_JOKER_POINT_LIMIT = 250;   // a new game's limit
     static constexpr int MAX_JOKER_POINT_LIMIT = 1000;  // where the limit stops growing
 
@@ -79,7 +79,7 @@ public:
     static bool HasSeenTutorialHint();
     static void SetHasSeenTutorialHint();
 
-private:
+  private:
     static constexpr const char KEY_SOUND_SETTING[] = "Sound";
     static constexpr const char KEY_IS_GAME_SAVED_SETTING[] = "IsGameSaved";
     static constexpr const char KEY_NEXT_BLOCK[] = "nextBlocks";

@@ -15,7 +15,7 @@ class Entity;
 // non-public, argument-less handlers go in; public methods that merely look
 // like events are never listed, so they are never bound.
 class HandlerTable {
-public:
+  public:
     using Handler = std::function<void(Entity&)>;
 
     HandlerTable() = default;
@@ -36,7 +36,7 @@ public:
     }
     std::size_t Size() const { return handlers_.size(); }
 
-private:
+  private:
     std::map<std::string, Handler, std::less<>> handlers_;
 };
 

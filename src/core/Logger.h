@@ -11,7 +11,7 @@ enum class LogLevel { FINEST = 0, INFO = 1, WARNING = 2, ERROR = 3 };
 // The game's logging with one global threshold. Messages go unchanged (no
 // prefix, no level tag) to the platform console.
 class Logger {
-public:
+  public:
     static void SetLogLevel(LogLevel newLogLevel) { logLevel = newLogLevel; }
     static LogLevel GetLogLevel() { return logLevel; }
     static void Log(const std::string& message, LogLevel msgLogLevel);
@@ -19,7 +19,7 @@ public:
     // Where the lines go; the runner attaches its console at start.
     static void SetConsole(Console* console) { sink = console; }
 
-private:
+  private:
     static inline LogLevel logLevel = LogLevel::FINEST;
     static inline Console* sink = nullptr;
 };

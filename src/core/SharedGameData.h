@@ -15,7 +15,7 @@ namespace pz {
 // state and the board's configuration. Loaded once from its file; values
 // change in memory only and are never written back.
 class SharedGameData : public DataAsset {
-public:
+  public:
     static constexpr const char* kAssetPath = "SharedData/SharedGameData";
 
     GameAction gameAction = GameAction::MainMenu;

@@ -1,7 +1,7 @@
 #include "effects/Firework.h"
 
-#include "platform/runtime/Engine.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {

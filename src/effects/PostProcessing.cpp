@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/runtime/Engine.h"
 #include "platform/render/PostProcessVolume.h"
+#include "platform/runtime/Engine.h"
 
 namespace pz {
 

@@ -9,7 +9,7 @@ namespace pz {
 class InputListener : public Entity {
     PZ_ENTITY(InputListener)
 
-protected:
+  protected:
     void Update() override;
 };
 

@@ -11,8 +11,8 @@
 #include "board/Tile.h"
 #include "content/Models.h"
 #include "core/SharedGameData.h"
-#include "platform/render/Camera.h"
 #include "platform/base/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UiSystem.h"
 

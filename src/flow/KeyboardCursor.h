@@ -39,7 +39,7 @@ class Tile;
 class KeyboardCursor : public Entity {
     PZ_ENTITY(KeyboardCursor)
 
-public:
+  public:
     static constexpr const char* kObjectName = "KeyboardCursor";
     static constexpr float kLift = 0.01f;  // above the tile top
     static constexpr float kSide = 0.96f;  // of a tile
@@ -63,12 +63,12 @@ public:
 
     void VisitReferences(ReferenceVisitor& visitor) override;
 
-protected:
+  protected:
     void Awake() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     enum class Click { None, Moved, Pressed };
 
     Grid* FindGrid();

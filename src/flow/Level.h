@@ -15,7 +15,7 @@ class Grid;
 class Level : public Entity {
     PZ_ENTITY(Level)
 
-public:
+  public:
     static constexpr double GRID_DELAY = 1.7;
     static constexpr double UNLOAD_DELAY = 2.0;
     static constexpr int NEW_GAME_JOKER_POINT_LIMIT = 250;

@@ -10,7 +10,7 @@ namespace pz {
 // comma-separated line of city name, population, city icon, rank and an
 // optional identifier.
 class HighscoreEntryData {
-public:
+  public:
     // Receives each message with its level: 0 FINEST, 1 INFO, 2 WARNING, 3 ERROR.
     using LogFunction = std::function<void(const std::string& message, int level)>;
 

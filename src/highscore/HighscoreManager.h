@@ -21,7 +21,7 @@ namespace pz {
 // The credential and the Authorization header libcurl makes from it are
 // never logged.
 class HighscoreManager {
-public:
+  public:
     HighscoreManager() = delete;
 
     static constexpr const char* URL_SETTING = "highscore.url";
@@ -77,7 +77,7 @@ public:
     // a failed upload. Logs what is stored then.
     static void UpdateHighscoreCache(int backupScore);
 
-private:
+  private:
     // Why an upload cannot start (the settings to set), or empty when it can.
     static std::string MissingConfiguration();
     static void FailUpload(const std::string& message, int score);

@@ -8,7 +8,7 @@ namespace pz {
 
 // The pieces of an upload to the highscore service that need no network.
 class HighscoreRequest {
-public:
+  public:
     HighscoreRequest() = delete;
 
     // The credential setting ("user:password") split at its first colon: a

@@ -2,8 +2,8 @@
 
 #include "board/Tile.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {

@@ -58,5 +58,4 @@ void SaveNotice::Show(std::string_view key) {
     }
 }
 
-
 }  // namespace pz

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/RenderTypes.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
-#include "platform/render/RenderTypes.h"
 
 namespace pz {
 

@@ -14,7 +14,6 @@
 
 namespace pz {
 
-
 // The root under which the screens live. The game flow changes screens only
 // through Show and Hide; the root also makes a score popup for every score
 // the board reports.

@@ -1,8 +1,8 @@
 #include "ui/UIButton.h"
 
 #include "core/GameEvent.h"
-#include "platform/ui/PointerEventTrigger.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/ui/LocalizedString.h"
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/LocalizedString.h"
 #include "ui/UIEntity.h"
 
 namespace pz {

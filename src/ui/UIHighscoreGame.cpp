@@ -5,8 +5,8 @@
 
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/ui/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 

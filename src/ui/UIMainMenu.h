@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/LocalizedString.h"
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/LocalizedString.h"
 #include "ui/UIEntity.h"
 
 namespace pz {

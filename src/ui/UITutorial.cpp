@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/SpriteLoader.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/render/SpriteLoader.h"
 #include "platform/ui/UIImage.h"
 #include "ui/SpriteAnimator.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "board/Building.h"
-#include "board/PlacementParticle.h"
 #include "board/Grid.h"
+#include "board/PlacementParticle.h"
 #include "board/Tile.h"
 #include "board/WeightedRandomizer.h"
 #include "content/BoardTemplates.h"
@@ -19,11 +19,11 @@
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "core/SharedGameData.h"
-#include "platform/render/Camera.h"
-#include "platform/store/KeyValueStore.h"
-#include "platform/render/ParticleSystem.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TestEngine.h"
 
 namespace pz::test {
@@ -32,7 +32,7 @@ namespace pz::test {
 class EventRecorder : public Entity {
     PZ_ENTITY(EventRecorder)
 
-public:
+  public:
     struct Popup {
         int tileX;
         int tileY;
@@ -43,7 +43,7 @@ public:
     std::vector<Popup> popups;
     std::vector<std::string> order;
 
-protected:
+  protected:
     const HandlerTable& Handlers() const override {
         static const HandlerTable table = HandlerTable::Of<EventRecorder>({
             {"OnBuildingPlaced", &EventRecorder::OnBuildingPlaced},
@@ -57,7 +57,7 @@ protected:
         return table;
     }
 
-private:
+  private:
     void Count(const std::string& name) {
         ++counts[name];
         order.push_back(name);
@@ -79,7 +79,7 @@ private:
 // A headless board with the game's real templates, physics and ray cast,
 // seen by an isometric camera of the test's own, on an in-memory store.
 class BoardFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kBoard = 25;
     static constexpr int kEmpty = -1;
 
@@ -100,11 +100,10 @@ protected:
         BuildCamera();
         SceneObject& recorderObject = t.GetScene().CreateObject("Recorder");
         recorder = &recorderObject.AddComponent<EventRecorder>();
-        recorder->listeningEvents =
-            GameEvents::List(t.engine.GetAssets(), {"OnBuildingPlaced", "OnBuildingCreated",
-                                                    "OnBuildingMerged", "OnScoreChanged",
-                                                    "OnGetNewJoker", "OnGameOver",
-                                                    "OnShowAdditionalScore"});
+        recorder->listeningEvents = GameEvents::List(
+            t.engine.GetAssets(),
+            {"OnBuildingPlaced", "OnBuildingCreated", "OnBuildingMerged", "OnScoreChanged",
+             "OnGetNewJoker", "OnGameOver", "OnShowAdditionalScore"});
         recorder->Init();
     }
 
@@ -132,7 +131,8 @@ protected:
         const glm::vec3 target{1.5f, 0.0f, 2.0f};
         const glm::vec3 direction = glm::normalize(glm::vec3(1.0f, -0.8f, 1.0f));
         rig.GetTransform().SetLocalPosition(target - direction * 30.0f);
-        rig.GetTransform().SetLocalRotation(glm::quatLookAt(direction, glm::vec3(0.0f, 1.0f, 0.0f)));
+        rig.GetTransform().SetLocalRotation(
+            glm::quatLookAt(direction, glm::vec3(0.0f, 1.0f, 0.0f)));
     }
 
     // A grid from its template, created the way the level creates it.
@@ -210,8 +210,7 @@ protected:
     }
 
     bool TurnFinished() {
-        return grid->IsNextTileReady() && grid->IsMergeProcessComplete() &&
-               !TurnProcessesRunning();
+        return grid->IsNextTileReady() && grid->IsMergeProcessComplete() && !TurnProcessesRunning();
     }
     // The grid's own processes (turn, merge, queue) are all that run here.
     bool TurnProcessesRunning() { return t.engine.GetScheduler().Count() > 0; }
@@ -227,8 +226,8 @@ protected:
     std::vector<int> StoredBoard() const {
         std::vector<int> types;
         for (int i = 0; i < kBoard; ++i) {
-            types.push_back(
-                GameState::LoadBlockType("Tile_" + std::to_string(i / 5) + "_" + std::to_string(i % 5)));
+            types.push_back(GameState::LoadBlockType("Tile_" + std::to_string(i / 5) + "_" +
+                                                     std::to_string(i % 5)));
         }
         return types;
     }

@@ -15,9 +15,9 @@ TEST_F(BuildingTest, ShadowGrowsAsTheBuildingComesDown) {
     EXPECT_EQ(shadow.GetTransform().LocalScale(), glm::vec3(0.0f));
     EXPECT_NEAR(shadow.GetTransform().WorldPosition().y, 0.001f, 1e-6f);
     t.Frames(1);
-    const float d = std::clamp(
-        glm::distance(building.GetTransform().WorldPosition(), shadow.GetTransform().WorldPosition()),
-        0.0f, 1.0f);
+    const float d = std::clamp(glm::distance(building.GetTransform().WorldPosition(),
+                                             shadow.GetTransform().WorldPosition()),
+                               0.0f, 1.0f);
     EXPECT_NEAR(shadow.GetTransform().LocalScale().x, (1.0f - d) * 0.2f, 1e-4f);
     EXPECT_GT(shadow.GetTransform().LocalScale().x, 0.0f);
     for (int i = 0; i < 120 && !building.isPlaced; ++i) {

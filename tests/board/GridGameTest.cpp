@@ -16,7 +16,8 @@ TEST_P(GridGameTest, PopulationIsTheSumOfEveryPopupTimesItsChainDepth) {
         std::vector<int> free;
         const std::vector<int> types = BoardTypes();
         for (int i = 0; i < kBoard; ++i) {
-            if (types[i] == -1) free.push_back(i);
+            if (types[i] == -1)
+                free.push_back(i);
         }
         ASSERT_FALSE(free.empty()) << "a full board that did not end the game";
         const int pick = free[t.engine.GetRandom().Range(0, static_cast<int>(free.size()))];

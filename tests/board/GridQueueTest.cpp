@@ -5,7 +5,9 @@ namespace {
 
 using GridQueueTest = BoardFixture;
 
-float ScaleOf(const SceneObject* object) { return object->GetTransform().LocalScale().x; }
+float ScaleOf(const SceneObject* object) {
+    return object->GetTransform().LocalScale().x;
+}
 
 TEST_F(GridQueueTest, GrowInShowsItsTenFrameSequence) {
     // The restore grows the saved head first; watch it frame by frame.
@@ -25,8 +27,8 @@ TEST_F(GridQueueTest, GrowInShowsItsTenFrameSequence) {
         t.Frames(1);
         scales.push_back(ScaleOf(head));
     }
-    const std::vector<float> expected{0.0f,    0.3125f, 0.625f,  0.9375f, 1.25f,
-                                      1.25f,   1.1875f, 1.125f,  1.0625f, 1.0f};
+    const std::vector<float> expected{0.0f,  0.3125f, 0.625f, 0.9375f, 1.25f,
+                                      1.25f, 1.1875f, 1.125f, 1.0625f, 1.0f};
     ASSERT_EQ(scales.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(scales[i], expected[i], 1e-4f) << "frame " << i;
@@ -82,7 +84,8 @@ TEST_F(GridQueueTest, AdvanceDropsTheHeadSlidesAndThenGrowsTheNewLast) {
 
 TEST_F(GridQueueTest, JokerReplacesTheHeadAndTheNextClickPlacesIt) {
     RestoredGrid(EmptyBoard(), {0, 1, 2});
-    GameEventManager* manager = t.GetScene().Find("GameEventManager")->GetComponent<GameEventManager>();
+    GameEventManager* manager =
+        t.GetScene().Find("GameEventManager")->GetComponent<GameEventManager>();
     manager->eventArgs = std::vector<EventArg>{std::int32_t{5}};
     GameEventManager::Raise(GameEvents::Get(t.engine.GetAssets(), "OnPlaceJokerBuilding"));
     EXPECT_FALSE(grid->IsNextTileReady());

@@ -137,13 +137,13 @@ TEST_P(GridMergeTest, GroupsAreOrthogonallyConnectedBuildingsOfOneType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, GridMergeTest,
-    ::testing::Values(
-        MergeCase{"Line", {{0, 0}, {1, 0}}, {2, 0}, true, 3},
-        MergeCase{"LShape", {{1, 1}, {1, 2}, {2, 2}}, {3, 2}, true, 4},
-        MergeCase{"GroupOfFive", {{1, 2}, {2, 1}, {3, 2}, {3, 3}}, {2, 2}, true, 5},
-        MergeCase{"TwoSidesJoin", {{0, 2}, {4, 2}, {1, 2}, {3, 2}}, {2, 2}, true, 5},
-        MergeCase{"DiagonalsDoNotConnect", {{1, 1}, {3, 3}, {1, 3}}, {2, 2}, false, 0},
-        MergeCase{"PairIsNotEnough", {{2, 3}}, {2, 2}, false, 0}),
+    ::testing::Values(MergeCase{"Line", {{0, 0}, {1, 0}}, {2, 0}, true, 3},
+                      MergeCase{"LShape", {{1, 1}, {1, 2}, {2, 2}}, {3, 2}, true, 4},
+                      MergeCase{"GroupOfFive", {{1, 2}, {2, 1}, {3, 2}, {3, 3}}, {2, 2}, true, 5},
+                      MergeCase{"TwoSidesJoin", {{0, 2}, {4, 2}, {1, 2}, {3, 2}}, {2, 2}, true, 5},
+                      MergeCase{
+                          "DiagonalsDoNotConnect", {{1, 1}, {3, 3}, {1, 3}}, {2, 2}, false, 0},
+                      MergeCase{"PairIsNotEnough", {{2, 3}}, {2, 2}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridRulesTest, ChainMultipliesTheSecondMerge) {
@@ -229,7 +229,8 @@ TEST_F(GridRulesTest, TheDoubleRaisedClickStartsOneTurn) {
     t.engine.GetInput().MovePointer(TileScreenPoint(1, 1));
     t.engine.GetInput().PressPointer();
     t.Frames(1);
-    GameEventManager::Raise(t.GetScene().Find("GameEventManager")->GetComponent<GameEventManager>()->OnLeftMouseClick);
+    GameEventManager::Raise(
+        t.GetScene().Find("GameEventManager")->GetComponent<GameEventManager>()->OnLeftMouseClick);
     EXPECT_FALSE(grid->IsNextTileReady());
     t.engine.GetInput().ReleasePointer();
     RunUntilReady();

@@ -120,7 +120,8 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class GridDamagedSaveTest : public BoardFixture, public ::testing::WithParamInterface<DamageCase> {};
+class GridDamagedSaveTest : public BoardFixture,
+                            public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(GridDamagedSaveTest, RestoresWhatItCanAndNamesTheBadKey) {
     const DamageCase& c = GetParam();

@@ -29,10 +29,10 @@ TEST_P(MathParabolaTest, PointOfTheArc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arc, MathParabolaTest,
-    ::testing::Values(ParabolaCase{0.0f, {0.0f, 1.0f, 2.0f}},   // the start
-                      ParabolaCase{1.0f, {2.0f, 3.0f, 4.0f}},   // the end
-                      ParabolaCase{0.5f, {1.0f, 2.5f, 3.0f}},   // halfway, raised by the height
-                      ParabolaCase{1.5f, {2.0f, 1.5f, 4.0f}},   // line clamped, arc not: end.y - 3h
+    ::testing::Values(ParabolaCase{0.0f, {0.0f, 1.0f, 2.0f}},  // the start
+                      ParabolaCase{1.0f, {2.0f, 3.0f, 4.0f}},  // the end
+                      ParabolaCase{0.5f, {1.0f, 2.5f, 3.0f}},  // halfway, raised by the height
+                      ParabolaCase{1.5f, {2.0f, 1.5f, 4.0f}},  // line clamped, arc not: end.y - 3h
                       ParabolaCase{-0.5f, {0.0f, -0.5f, 2.0f}}),
     [](const auto& info) { return "T" + test::NumberName(info.param.t); });
 

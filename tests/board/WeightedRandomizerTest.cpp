@@ -53,9 +53,11 @@ TEST(WeightedRandomizerTest, SameSeedSameSequence) {
     std::vector<int> first;
     std::vector<int> second;
     WeightedRandomizer<int>::Seed(42);
-    for (int i = 0; i < 50; ++i) first.push_back(WeightedRandomizer<int>::From(weights).TakeOne());
+    for (int i = 0; i < 50; ++i)
+        first.push_back(WeightedRandomizer<int>::From(weights).TakeOne());
     WeightedRandomizer<int>::Seed(42);
-    for (int i = 0; i < 50; ++i) second.push_back(WeightedRandomizer<int>::From(weights).TakeOne());
+    for (int i = 0; i < 50; ++i)
+        second.push_back(WeightedRandomizer<int>::From(weights).TakeOne());
     EXPECT_EQ(first, second);
 }
 

@@ -24,7 +24,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 // Area of a regular N-gon of circumradius r.
-double NGonArea(double r, int n) { return 0.5 * n * r * r * std::sin(2.0 * std::numbers::pi / n); }
+double NGonArea(double r, int n) {
+    return 0.5 * n * r * r * std::sin(2.0 * std::numbers::pi / n);
+}
 
 struct SolidCase {
     std::string name;
@@ -195,21 +197,36 @@ TEST(MeshBuilderTest, InvalidPartsAreRefusedWithoutTouchingTheMesh) {
     b.AddBox({0, 0, 0}, {1, 1, 1}, kRed);
     const std::size_t before = b.TriangleCount();
     const std::array<std::function<void()>, 9> bad{
-        [&] { b.AddPrism({0, 0, 0}, 1.0f, 1.0f, 2, kRed); },
-        [&] { b.AddCone({0, 0, 0}, -1.0f, 1.0f, 6, kRed); },
-        [&] { b.AddBox({0, 0, 0}, {1, -1, 1}, kRed); },
-        [&] { b.AddTaperedBox({0, 0, 0}, {1, 1}, {1, 1}, std::nanf(""), kRed); },
-        [&] { b.AddSphere({0, 0, 0}, 1.0f, 6, 1, kRed); },
-        [&] { b.AddGableRoof({0, 0, 0}, {1, 1}, -0.5f, kRed, kRed); },
+        [&] {
+            b.AddPrism({0, 0, 0}, 1.0f, 1.0f, 2, kRed);
+        },
+        [&] {
+            b.AddCone({0, 0, 0}, -1.0f, 1.0f, 6, kRed);
+        },
+        [&] {
+            b.AddBox({0, 0, 0}, {1, -1, 1}, kRed);
+        },
+        [&] {
+            b.AddTaperedBox({0, 0, 0}, {1, 1}, {1, 1}, std::nanf(""), kRed);
+        },
+        [&] {
+            b.AddSphere({0, 0, 0}, 1.0f, 6, 1, kRed);
+        },
+        [&] {
+            b.AddGableRoof({0, 0, 0}, {1, 1}, -0.5f, kRed, kRed);
+        },
         [&] {
             const std::array<glm::vec2, 2> line{glm::vec2(0), glm::vec2(1)};
             b.AddExtrusion(line, 1.0f, kRed);
         },
         [&] {
-            const std::array<glm::vec2, 3> clockwise{glm::vec2(0), glm::vec2(0, 1), glm::vec2(1, 0)};
+            const std::array<glm::vec2, 3> clockwise{glm::vec2(0), glm::vec2(0, 1),
+                                                     glm::vec2(1, 0)};
             b.AddExtrusion(clockwise, 1.0f, kRed);
         },
-        [&] { b.Rotate(1.0f, {0, 0, 0}); },
+        [&] {
+            b.Rotate(1.0f, {0, 0, 0});
+        },
     };
     for (std::size_t i = 0; i < bad.size(); ++i) {
         EXPECT_THROW(bad[i](), std::invalid_argument) << "case " << i;
@@ -219,11 +236,11 @@ TEST(MeshBuilderTest, InvalidPartsAreRefusedWithoutTouchingTheMesh) {
 
 TEST(MeshBuilderTest, FlatPartsLeaveNoSlivers) {
     MeshBuilder b;
-    b.AddTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, kRed);                  // on a line
-    b.AddQuad({0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}, kRed);           // no area
-    b.AddBox({0, 0, 0}, {1, 0, 1}, kRed);                                  // zero height
-    b.AddBox({0, 0, 0}, {0, 1, 1}, kRed);                                  // zero width
-    b.AddFrustum({0, 0, 0}, 0.0f, 0.0f, 1.0f, 6, kRed);                    // a line
+    b.AddTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, kRed);         // on a line
+    b.AddQuad({0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}, kRed);  // no area
+    b.AddBox({0, 0, 0}, {1, 0, 1}, kRed);                         // zero height
+    b.AddBox({0, 0, 0}, {0, 1, 1}, kRed);                         // zero width
+    b.AddFrustum({0, 0, 0}, 0.0f, 0.0f, 1.0f, 6, kRed);           // a line
     EXPECT_TRUE(b.Empty());
     // A polygon with a corner on a straight edge is kept, without the
     // zero-area triangle that corner would make.

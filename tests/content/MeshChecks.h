@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include <glm/glm.hpp>
 #include <gtest/gtest.h>
+#include <glm/glm.hpp>
 
 #include "platform/render/RenderTypes.h"
 
@@ -40,7 +40,9 @@ inline std::array<glm::vec3, 3> Corners(const MeshData& mesh, std::size_t triang
             mesh.vertices[mesh.indices[3 * triangle + 2]].position};
 }
 
-inline std::size_t TriangleCount(const MeshData& mesh) { return mesh.indices.size() / 3; }
+inline std::size_t TriangleCount(const MeshData& mesh) {
+    return mesh.indices.size() / 3;
+}
 
 // Indices in range, unit normals, each triangle's normal equal to the one its
 // winding gives (so front faces are counter-clockwise), and no slivers.

@@ -196,12 +196,14 @@ TEST(BoardModelsTest, TilesAreFullSlabsWithTheirTopAtTheGrassLine) {
         EXPECT_FLOAT_EQ(bounds.min.z, -0.5f);
         EXPECT_FLOAT_EQ(bounds.max.z, 0.5f);
         // A building dropped anywhere but the bevelled rim lands on the top.
-        for (const glm::vec2 p : {glm::vec2(0.0f), glm::vec2(0.4f, -0.4f), glm::vec2(-0.3f, 0.2f)}) {
+        for (const glm::vec2 p :
+             {glm::vec2(0.0f), glm::vec2(0.4f, -0.4f), glm::vec2(-0.3f, 0.2f)}) {
             EXPECT_NEAR(HeightAt(*tile, p.x, p.y).value_or(-1.0f), models::kTileTop, 1e-6f);
         }
     }
     // The checker needs two different greens.
-    EXPECT_NE(models::Tile()->vertices.back().color, models::TileAlternate()->vertices.back().color);
+    EXPECT_NE(models::Tile()->vertices.back().color,
+              models::TileAlternate()->vertices.back().color);
 }
 
 TEST(BoardModelsTest, QueuePlatformCarriesTheQueueAtItsTop) {
@@ -215,7 +217,8 @@ TEST(BoardModelsTest, QueuePlatformCarriesTheQueueAtItsTop) {
     EXPECT_NEAR(bounds.max.z, 3.5f, 0.01f);
     // Where each of the three queued buildings stands, and under its corners.
     for (const float z : {1.0f, 2.0f, 3.0f}) {
-        for (const glm::vec2 d : {glm::vec2(0.0f), glm::vec2(0.3f, 0.3f), glm::vec2(-0.3f, -0.25f)}) {
+        for (const glm::vec2 d :
+             {glm::vec2(0.0f), glm::vec2(0.3f, 0.3f), glm::vec2(-0.3f, -0.25f)}) {
             EXPECT_FLOAT_EQ(HeightAt(pier, -1.0f + d.x, z + d.y).value_or(0.0f), -0.5f)
                 << "at z " << z + d.y;
         }

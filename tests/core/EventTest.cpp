@@ -15,7 +15,7 @@ namespace {
 class Recorder : public Entity {
     PZ_ENTITY(Recorder)
 
-public:
+  public:
     std::string tag;
     std::vector<std::string>* log = nullptr;
     std::function<void(Recorder&)> onPing;
@@ -23,7 +23,7 @@ public:
     // Public and named like an event: must never be bound.
     void OnPublicLookalike() { log->push_back(tag + ":public"); }
 
-protected:
+  protected:
     const HandlerTable& Handlers() const override {
         static const HandlerTable table = HandlerTable::Of<Recorder>({
             {"OnPing", &Recorder::OnPing},
@@ -32,7 +32,7 @@ protected:
         return table;
     }
 
-private:
+  private:
     void OnPing() {
         log->push_back(tag + ":ping");
         if (onPing) {
@@ -41,7 +41,7 @@ private:
     }
     void OnPong() { log->push_back(tag + ":pong"); }
 
-public:
+  public:
     GameEventManager* EventManagerForTest() const { return EventManager(); }
     std::vector<std::unique_ptr<GameEventListener>>& Listeners() { return *listeners; }
     void Unbind() {
@@ -52,7 +52,7 @@ public:
 };
 
 class EventTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Logger::SetConsole(&t.console);
         Logger::SetLogLevel(LogLevel::FINEST);

@@ -26,7 +26,7 @@ using Value = KeyValueStore::Value;
 // Every test runs against a real store file, so commit counts are real
 // commits and reopening shows what is durable.
 class GameStateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');

@@ -11,8 +11,8 @@
 #include "core/GameEvent.h"
 #include "core/GameEventManager.h"
 #include "core/GameState.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/audio/null/NullAudioDevice.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TestEngine.h"
 
 namespace pz::test {

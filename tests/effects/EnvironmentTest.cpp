@@ -12,8 +12,8 @@
 #include "effects/EffectsFixture.h"
 #include "effects/Environment.h"
 #include "effects/IsometricCamera.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/base/Random.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {

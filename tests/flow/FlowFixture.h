@@ -13,8 +13,8 @@
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "core/SharedGameData.h"
-#include "flow/Game.h"
 #include "effects/Environment.h"
+#include "flow/Game.h"
 #include "flow/Level.h"
 #include "platform/store/KeyValueStore.h"
 #include "support/TestEngine.h"
@@ -23,7 +23,7 @@ namespace pz::test {
 
 // The whole start scene, headless, on an in-memory store.
 class FlowFixture : public ::testing::Test {
-protected:
+  protected:
     TestEngine t;
     KeyValueStore store;
     SharedGameData* data = nullptr;
@@ -45,12 +45,15 @@ protected:
 
     GameAction Action() const { return data->gameAction; }
 
-    void Raise(const char* name) { GameEventManager::Raise(GameEvents::Get(t.engine.GetAssets(), name)); }
+    void Raise(const char* name) {
+        GameEventManager::Raise(GameEvents::Get(t.engine.GetAssets(), name));
+    }
 
     bool RunUntil(const std::function<bool()>& done, double seconds = 30.0) {
         const double end = t.engine.Time() + seconds;
         while (t.engine.Time() < end) {
-            if (done()) return true;
+            if (done())
+                return true;
             t.Frames(1);
         }
         return done();
@@ -66,14 +69,17 @@ protected:
     }
     bool BoardReady() {
         Grid* grid = GetGrid();
-        return grid && grid->IsInitialized() && grid->IsNextTileReady() && grid->IsMergeProcessComplete();
+        return grid && grid->IsInitialized() && grid->IsNextTileReady() &&
+               grid->IsMergeProcessComplete();
     }
 
     // Main menu -> new game -> (hint answered no) -> a ready board.
     void StartNewGame() {
         ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
         Raise("OnNewGame");
-        ASSERT_TRUE(RunUntil([&] { return Action() == GameAction::HighscoreGame || Action() == GameAction::Tutorial; }));
+        ASSERT_TRUE(RunUntil([&] {
+            return Action() == GameAction::HighscoreGame || Action() == GameAction::Tutorial;
+        }));
         if (Action() == GameAction::Tutorial) {
             Raise("OnTutorialHintNo");
             ASSERT_TRUE(RunUntilAction(GameAction::HighscoreGame));

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 // The real binary on a private data directory, played through its script.
 class GameEndToEndTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -30,8 +30,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     std::unique_ptr<GameProcess> Start(std::uint64_t seed) {
-        return std::make_unique<GameProcess>(dir / "data",
-                                              std::vector<std::string>{"--seed", std::to_string(seed)});
+        return std::make_unique<GameProcess>(
+            dir / "data", std::vector<std::string>{"--seed", std::to_string(seed)});
     }
 
     static std::string Action(const json& state) {
@@ -51,9 +51,11 @@ protected:
     }
 
     static bool Shows(const json& state, const std::string& screen) {
-        if (!state.contains("screens")) return false;
+        if (!state.contains("screens"))
+            return false;
         for (const auto& name : state["screens"]) {
-            if (name == screen) return true;
+            if (name == screen)
+                return true;
         }
         return false;
     }
@@ -61,11 +63,11 @@ protected:
     // From the main menu into a running game, answering the tutorial hint
     // when it comes.
     static json StartGame(GameProcess& game, const std::string& button, bool answerHintYes) {
-        game.WaitFor([](const json& s) { return Action(s) == "MainMenu" && Shows(s, "UIMainMenu"); });
+        game.WaitFor(
+            [](const json& s) { return Action(s) == "MainMenu" && Shows(s, "UIMainMenu"); });
         game.Send("click-button " + button);
-        json state = game.WaitFor([](const json& s) {
-            return Action(s) == "HighscoreGame" || Action(s) == "Tutorial";
-        });
+        json state = game.WaitFor(
+            [](const json& s) { return Action(s) == "HighscoreGame" || Action(s) == "Tutorial"; });
         if (Action(state) == "Tutorial" && Shows(state, "UITutorialHint")) {
             game.Send(answerHintYes ? "click-button HintYesButton" : "click-button HintNoButton");
             if (answerHintYes) {
@@ -85,13 +87,15 @@ protected:
         std::vector<int> free;
         const auto& tiles = before["grid"]["tiles"];
         for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
-            if (tiles[i] == -1) free.push_back(i);
+            if (tiles[i] == -1)
+                free.push_back(i);
         }
         if (free.empty()) {
             ADD_FAILURE() << "a full board is still running";
             return before;
         }
-        const int pick = free[std::uniform_int_distribution<int>(0, static_cast<int>(free.size()) - 1)(random)];
+        const int pick =
+            free[std::uniform_int_distribution<int>(0, static_cast<int>(free.size()) - 1)(random)];
         game.Send("click-tile " + std::to_string(pick / 5) + " " + std::to_string(pick % 5));
         game.Send("frames 2");
         game.WaitFor([](const json& s) {
@@ -163,8 +167,8 @@ TEST_F(GameEndToEndTest, GameLeftWithEscapeContinuesInTheNextRun) {
     json state = StartGame(*game, "ContinueButton", false);
     EXPECT_EQ(state["grid"]["tiles"], saved["grid"]["tiles"]);
     EXPECT_EQ(state["grid"]["nextBlocks"], saved["grid"]["nextBlocks"]);
-    for (const char* counter : {"populationScore", "currentJokerCards", "currentJokerPoints",
-                                "jokerPointLimit"}) {
+    for (const char* counter :
+         {"populationScore", "currentJokerCards", "currentJokerPoints", "jokerPointLimit"}) {
         EXPECT_EQ(state["sharedGameData"][counter], saved["sharedGameData"][counter]) << counter;
     }
     game->Send("quit");
@@ -187,7 +191,8 @@ TEST_F(GameEndToEndTest, JokerBoughtAndPlaced) {
     std::mt19937 random(5);
     state = PlayTurn(*game, random, state);
     int cottages = 0;  // or what it merged into
-    for (const auto& t : state["grid"]["tiles"]) cottages += t == 1 || t == 2 ? 1 : 0;
+    for (const auto& t : state["grid"]["tiles"])
+        cottages += t == 1 || t == 2 ? 1 : 0;
     EXPECT_GE(cottages, 1);
     game->Send("quit");
     EXPECT_EQ(game->Finish(), 0);

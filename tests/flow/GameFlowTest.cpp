@@ -133,13 +133,13 @@ TEST_P(GameOverRecordFlow, OnlyABeatenRecordIsANewOne) {
     EXPECT_EQ(GameState::LoadHighscoreValue(), c.recordAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, GameOverRecordFlow,
-    ::testing::Values(RecordCase{"Below", 500, 300, "Your record: 500", 500},
-                      RecordCase{"Equal", 500, 500, "Your record: 500", 500},
-                      RecordCase{"Above", 500, 700, "New record!", 700},
-                      RecordCase{"FirstGameEver", -1, 300, "New record!", 300}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, GameOverRecordFlow,
+                         ::testing::Values(RecordCase{"Below", 500, 300, "Your record: 500", 500},
+                                           RecordCase{"Equal", 500, 500, "Your record: 500", 500},
+                                           RecordCase{"Above", 500, 700, "New record!", 700},
+                                           RecordCase{"FirstGameEver", -1, 300, "New record!",
+                                                      300}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameFlowTest, GameOverDuringTheJokerAnimationStillEnds) {
     StartNewGame();

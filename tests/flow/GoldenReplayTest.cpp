@@ -31,7 +31,9 @@ struct Replay {
     int seed;
 };
 
-void PrintTo(const Replay& replay, std::ostream* out) { *out << replay.name << " (seed " << replay.seed << ")"; }
+void PrintTo(const Replay& replay, std::ostream* out) {
+    *out << replay.name << " (seed " << replay.seed << ")";
+}
 
 const Replay kReplays[] = {
     {"opening", 7},
@@ -39,7 +41,9 @@ const Replay kReplays[] = {
     {"to-game-over", 3},
 };
 
-fs::path GoldenDir() { return fs::path(PLAZORA_TEST_DIR) / "golden"; }
+fs::path GoldenDir() {
+    return fs::path(PLAZORA_TEST_DIR) / "golden";
+}
 
 // The integers that decide a game; presentation (positions, object and
 // process counts, timings) is left out so that it may change freely.
@@ -62,7 +66,7 @@ json Essentials(const json& dump) {
 }
 
 class GoldenReplayTest : public ::testing::TestWithParam<Replay> {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -108,7 +112,8 @@ TEST_P(GoldenReplayTest, FinalStateMatchesTheRecording) {
     std::ifstream in(expectedFile);
     ASSERT_TRUE(in.good()) << "no recording at " << expectedFile;
     const json expected = json::parse(in);
-    EXPECT_EQ(actual, expected) << "diff from the recording: " << json::diff(expected, actual).dump();
+    EXPECT_EQ(actual, expected) << "diff from the recording: "
+                                << json::diff(expected, actual).dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GoldenReplayTest, ::testing::ValuesIn(kReplays),

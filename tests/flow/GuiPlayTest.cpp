@@ -24,10 +24,12 @@ std::string Shell(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
         pclose(pipe);
     }
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
     return output;
 }
 
@@ -35,7 +37,7 @@ std::string Shell(const std::string& command) {
 // input from xdotool: into a game through the menu, one placement, and
 // Escape back to the menu.
 class GuiPlayTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     std::string window;
 
@@ -50,7 +52,8 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        if (!HasFailure())
+            fs::remove_all(dir);
     }
 
     static std::string Action(const json& s) { return s["sharedGameData"]["gameAction"]; }
@@ -62,8 +65,8 @@ protected:
     // A real press and release at a window point, a few frames apart.
     void Click(GameProcess& game, double x, double y) {
         game.Dump();  // the game has run every command sent so far
-        Shell("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(x)) + " " +
-            std::to_string(static_cast<int>(y)) + " mousedown 1");
+        Shell("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(x)) +
+              " " + std::to_string(static_cast<int>(y)) + " mousedown 1");
         game.Send("frames 3");
         game.Dump();
         Shell("xdotool mouseup 1");
@@ -81,7 +84,8 @@ protected:
     }
 
     static bool HasButton(const json& s, const std::string& name) {
-        if (!s.contains("buttons")) return false;
+        if (!s.contains("buttons"))
+            return false;
         for (const auto& b : s["buttons"]) {
             if (b["name"] == name && !b["disabled"].get<bool>() && b["interactable"].get<bool>()) {
                 return true;
@@ -93,7 +97,8 @@ protected:
 
 TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     // A coarse frame time keeps the software-rendered frames few.
-    GameProcess game(dir / "data", {"--size", "800x500", "--seed", "3", "--frame-time", "0.25"}, false);
+    GameProcess game(dir / "data", {"--size", "800x500", "--seed", "3", "--frame-time", "0.25"},
+                     false);
     json state = WaitFor(game, [](const json& s) {
         return Action(s) == "MainMenu" && HasButton(s, "NewGameButton");
     });
@@ -103,12 +108,13 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
     ClickButton(game, state, "HintNoButton");
     state = WaitFor(game, [](const json& s) {
-        return Action(s) == "HighscoreGame" && s.contains("grid") && s["grid"]["isNextTileReady"].get<bool>() &&
-               s["grid"]["isInitialized"].get<bool>();
+        return Action(s) == "HighscoreGame" && s.contains("grid") &&
+               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
     });
     int free = -1;
     for (int i = 0; i < 25 && free < 0; ++i) {
-        if (state["grid"]["tiles"][i] == -1) free = i;
+        if (state["grid"]["tiles"][i] == -1)
+            free = i;
     }
     ASSERT_GE(free, 0);
     const auto& point = state["grid"]["tileScreenPoints"][free];
@@ -118,7 +124,8 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     EXPECT_GT(state["sharedGameData"]["populationScore"].get<int>(), population);
 
     state = WaitFor(game, [](const json& s) {
-        return s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isMergeProcessComplete"].get<bool>();
+        return s["grid"]["isNextTileReady"].get<bool>() &&
+               s["grid"]["isMergeProcessComplete"].get<bool>();
     });
     game.Send("frames 3");
     game.Dump();
@@ -132,7 +139,8 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     EXPECT_TRUE(fs::exists(dir / "menu.png"));
     // The window's size is kept for the next run.
     std::ifstream settings(dir / "config" / "plazora" / "settings.ini");
-    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(settings)),
+                           std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[window]"), std::string::npos) << text;
     EXPECT_NE(text.find("width = 800"), std::string::npos) << text;
     EXPECT_NE(text.find("height = 500"), std::string::npos) << text;
@@ -161,7 +169,8 @@ double Spread(const Image& image) {
     double squares = 0.0;
     const std::size_t pixels = image.rgba.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
-        const double grey = (image.rgba[i * 4] + image.rgba[i * 4 + 1] + image.rgba[i * 4 + 2]) / 3.0;
+        const double grey =
+            (image.rgba[i * 4] + image.rgba[i * 4 + 1] + image.rgba[i * 4 + 2]) / 3.0;
         sum += grey;
         squares += grey * grey;
     }
@@ -171,7 +180,8 @@ double Spread(const Image& image) {
 
 TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
     GameProcess game(dir / "data",
-                     {"--size", "800x500", "--seed", "11", "--frame-time", "0.25", "--quickstart"}, false);
+                     {"--size", "800x500", "--seed", "11", "--frame-time", "0.25", "--quickstart"},
+                     false);
     json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
     window = Shell("xdotool search --sync --name '^Plazora$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window titled Plazora";
@@ -183,7 +193,8 @@ TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
     game.Send("wait 1.5");  // the highlight and the dust settle
     int free = -1;
     for (int i = 0; i < 25 && free < 0; ++i) {
-        if (state["grid"]["tiles"][i] == -1) free = i;
+        if (state["grid"]["tiles"][i] == -1)
+            free = i;
     }
     ASSERT_GE(free, 0);
     const double x = state["grid"]["tileScreenPoints"][free][0].get<double>();
@@ -205,7 +216,8 @@ TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
     ASSERT_TRUE(a && b) << "screenshots were not written";
     EXPECT_GT(Spread(*a), 10.0) << "the picture is blank";
     // A building stands where the tile was bare; elsewhere little changed.
-    const double atTile = RegionDifference(*a, *b, static_cast<int>(x), static_cast<int>(y) - 10, 18);
+    const double atTile =
+        RegionDifference(*a, *b, static_cast<int>(x), static_cast<int>(y) - 10, 18);
     EXPECT_GT(atTile, 8.0) << "nothing appeared on the clicked tile";
 }
 

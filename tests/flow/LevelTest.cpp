@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Counters, LevelCounterTest,
     ::testing::Values(CounterCase{"NewGameIgnoresTheStore", true, true, 0, 1, 0, 250},
                       CounterCase{"ContinueReadsTheStore", false, true, 900, 7, 120, 750},
-                      CounterCase{"ContinueWithoutCountersGetsTheStoreDefaults", false, false, 0,
-                                  3, 0, 500}),
+                      CounterCase{"ContinueWithoutCountersGetsTheStoreDefaults", false, false, 0, 3,
+                                  0, 500}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelTest, GridComesOneAndSevenTenthsSecondsAfterTheSurroundings) {
@@ -73,17 +73,18 @@ TEST_F(LevelTest, UnloadLeavesNothingBehindAndClicksReachNoGrid) {
 class InputOrder : public Entity {
     PZ_ENTITY(InputOrder)
 
-public:
+  public:
     std::string order;
 
-protected:
+  protected:
     const HandlerTable& Handlers() const override {
-        static const HandlerTable table = HandlerTable::Of<InputOrder>(
-            {{"OnLeftMouseClick", &InputOrder::OnLeftMouseClick}, {"OnPauseGame", &InputOrder::OnPauseGame}});
+        static const HandlerTable table =
+            HandlerTable::Of<InputOrder>({{"OnLeftMouseClick", &InputOrder::OnLeftMouseClick},
+                                          {"OnPauseGame", &InputOrder::OnPauseGame}});
         return table;
     }
 
-private:
+  private:
     void OnLeftMouseClick() { order += "click;"; }
     void OnPauseGame() { order += "pause;"; }
 };

@@ -53,7 +53,8 @@ int GroupSize(const json& tiles, int start, int type) {
         for (const auto& n : neighbours) {
             const int index = n[0] * kRowLength + n[1];
             if (n[0] < 0 || n[0] >= kRowLength || n[1] < 0 || n[1] >= kRowLength ||
-                tiles[index] != type || std::find(group.begin(), group.end(), index) != group.end()) {
+                tiles[index] != type ||
+                std::find(group.begin(), group.end(), index) != group.end()) {
                 continue;
             }
             group.push_back(index);
@@ -82,7 +83,8 @@ int MergingTile(const json& state, bool& merges) {
 }
 
 std::string ClickTile(int tile) {
-    return "click-tile " + std::to_string(tile / kRowLength) + " " + std::to_string(tile % kRowLength);
+    return "click-tile " + std::to_string(tile / kRowLength) + " " +
+           std::to_string(tile % kRowLength);
 }
 
 SavedGame StoredGame(const fs::path& file) {
@@ -98,7 +100,7 @@ SavedGame StoredGame(const fs::path& file) {
 
 // The real binary on a fresh data directory for each start.
 class QuitTestBase : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     int starts = 0;
     void (*previousPipeHandler)(int) = SIG_DFL;
@@ -133,9 +135,8 @@ protected:
     // merge; the same seed always plays the same way. The board waiting for
     // that click, and the tile.
     std::pair<json, int> UpToAMergingClick(GameProcess& game) {
-        json state = WaitFor(game, [](const json& s) {
-            return Action(s) == "Tutorial" || BoardWaits(s);
-        });
+        json state =
+            WaitFor(game, [](const json& s) { return Action(s) == "Tutorial" || BoardWaits(s); });
         if (Action(state) == "Tutorial") {
             game.Send("click-button HintNoButton");
         }
@@ -173,7 +174,8 @@ protected:
     // Clicks the merging tile and, two frames into its turn, asks the game
     // to quit through `quit`; the exit code. The chain still runs then.
     int QuitDuringTheTurn(const std::vector<std::string>& args, bool headless,
-                          const std::function<void(GameProcess&)>& quit, std::string* errors = nullptr) {
+                          const std::function<void(GameProcess&)>& quit,
+                          std::string* errors = nullptr) {
         ++starts;
         GameProcess game(DataDir(), args, headless);
         const int tile = UpToAMergingClick(game).second;
@@ -238,11 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The same in the window, where the window library would have taken the
 // signals, and from the keyboard.
 class GuiQuitDuringTurnTest : public QuitTestBase {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         if (SharedDisplay(error) == nullptr) {
-            GTEST_FAIL() << "the window tests need Xvfb (scripts/install-deps installs it): " << error;
+            GTEST_FAIL() << "the window tests need Xvfb (scripts/install-deps installs it): "
+                         << error;
         }
         QuitTestBase::SetUp();
     }
@@ -250,21 +253,22 @@ protected:
         std::string output;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[256];
-            while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+            while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+                output += buffer;
             pclose(pipe);
         }
-        while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+        while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+            output.pop_back();
         return output;
     }
     // Only while the game is known to run: a search that waits for the
     // window would wait for ever once it is gone.
-    static std::string GameWindow() {
-        return Shell("xdotool search --name '^Plazora$' | head -1");
-    }
+    static std::string GameWindow() { return Shell("xdotool search --name '^Plazora$' | head -1"); }
 };
 
 TEST_F(GuiQuitDuringTurnTest, SigtermAndCtrlQKeepTheTurn) {
-    const std::vector<std::string> args{"--seed", "8", "--quickstart", "--size", "800x500", "--frame-time", "0.1"};
+    const std::vector<std::string> args{"--seed",       "8",  "--quickstart", "--size", "800x500",
+                                        "--frame-time", "0.1"};
     const SavedGame watched = TurnWatchedToItsEnd(args, false);
     const std::function<void(GameProcess&)> quits[] = {
         [](GameProcess& g) { g.Signal(SIGTERM); },
@@ -287,7 +291,9 @@ TEST_F(GuiQuitDuringTurnTest, SigtermAndCtrlQKeepTheTurn) {
 // store holds the last completed turn.
 TEST_F(GuiQuitDuringTurnTest, AKilledWindowEndsWithOneLineAndTheSaveIntact) {
     ++starts;
-    GameProcess game(DataDir(), {"--seed", "8", "--quickstart", "--size", "800x500", "--frame-time", "0.1"}, false);
+    GameProcess game(DataDir(),
+                     {"--seed", "8", "--quickstart", "--size", "800x500", "--frame-time", "0.1"},
+                     false);
     const json state = UpToAMergingClick(game).first;
     SavedGame board;
     ASSERT_TRUE(SavedGame::FromDump(state, board));
@@ -299,14 +305,13 @@ TEST_F(GuiQuitDuringTurnTest, AKilledWindowEndsWithOneLineAndTheSaveIntact) {
     ASSERT_TRUE(code.has_value()) << "the game did not end";
     EXPECT_EQ(*code, 1);
     const std::string errors = game.Errors();
-    EXPECT_NE(errors.find("the connection to the display was lost"), std::string::npos)
-        << errors;
+    EXPECT_NE(errors.find("the connection to the display was lost"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("X connection"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("XIO"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("AL lib"), std::string::npos) << errors;
     const SavedGame stored = StoredGame(DataDir() / "plazora.db");
-    EXPECT_TRUE(stored.SameBoard(board)) << "stored " << stored.Describe() << "\nshown "
-                                          << board.Describe();
+    EXPECT_TRUE(stored.SameBoard(board))
+        << "stored " << stored.Describe() << "\nshown " << board.Describe();
     EXPECT_TRUE(stored.isGameSaved);
 }
 

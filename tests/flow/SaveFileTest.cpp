@@ -197,7 +197,8 @@ TEST_F(SaveFileTest, SaveOfANewerVersionIsLeftAsItIsAndFailsTheRun) {
             // The shared-memory index is not data: every reader may rebuild it;
             // the empty lock file is the running copy's claim on the folder.
             const std::string name = entry.path().filename().string();
-            if (name == "plazora.lock") continue;
+            if (name == "plazora.lock")
+                continue;
             bytes[name] = name.ends_with("-shm") ? "" : ReadBytes(entry.path());
         }
         return bytes;

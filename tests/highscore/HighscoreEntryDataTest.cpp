@@ -15,7 +15,8 @@ constexpr int ERROR = 3;
 struct Logged {
     std::vector<std::pair<std::string, int>> lines;
     HighscoreEntryData::LogFunction Function() {
-        return [this](const std::string& message, int level) { lines.emplace_back(message, level); };
+        return
+            [this](const std::string& message, int level) { lines.emplace_back(message, level); };
     }
 };
 
@@ -41,8 +42,8 @@ TEST(HighscoreEntryDataTest, ParsesTheServiceAnswer) {
         {"signs and white space around numbers", "Town, -5 ,+3,\t17 ", "Town", -5, 3, 17, "", true},
         {"the name is not trimmed", " New Town ,1,2,3", " New Town ", 1, 2, 3, "", true},
         {"empty name", ",1,2,3", "", 1, 2, 3, "", true},
-        {"line break after the identifier stays in it", "Town,1200,3,17,id\n", "Town", 1200, 3,
-         17, "id\n", true},
+        {"line break after the identifier stays in it", "Town,1200,3,17,id\n", "Town", 1200, 3, 17,
+         "id\n", true},
         {"line break after the rank still parses", "Town,1200,3,17\r\n", "Town", 1200, 3, 17, "",
          true},
     };

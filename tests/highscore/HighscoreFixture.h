@@ -15,10 +15,10 @@
 #include "core/Logger.h"
 #include "highscore/HighscoreEntry.h"
 #include "highscore/HighscoreManager.h"
+#include "platform/base/TextCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/Settings.h"
-#include "platform/base/TextCodec.h"
 #include "support/TestEngine.h"
 
 namespace pz::test {
@@ -44,7 +44,7 @@ struct StoredRecord {
 // behind GameState, the game's log captured, and HighscoreManager reset
 // before and disconnected after every test.
 class HighscoreFixture : public ::testing::Test {
-public:
+  public:
     static constexpr const char* CREDENTIAL = "mayor:Hunter2-secret";
     // Enough frames for any loopback request; reaching it means a hang.
     static constexpr int FRAME_BUDGET = 2000;
@@ -53,7 +53,7 @@ public:
         return "Basic " + TextCodec::Base64Encode(credential);
     }
 
-protected:
+  protected:
     void SetUp() override {
         GameState::Attach(&store_);
         savedLevel_ = Logger::GetLogLevel();
@@ -160,7 +160,7 @@ protected:
     // Never to be seen in anything the game wrote.
     std::vector<std::string> secrets_;
 
-private:
+  private:
     LogLevel savedLevel_ = LogLevel::FINEST;
 };
 

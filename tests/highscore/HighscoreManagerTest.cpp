@@ -81,7 +81,11 @@ TEST_F(HighscoreManagerTest, CacheUpdateStoresOnlyABetterScore) {
         {"game over below the record", record, true, std::nullopt, 20, record},
         // A failure wins over whatever answer is still around.
         {"error with a stale answer", record, true, "Town,900,2,3,new", 800, {true, "", 800, -1}},
-        {"valid answer above the record", record, false, "Town,900,2,3,new", 800,
+        {"valid answer above the record",
+         record,
+         false,
+         "Town,900,2,3,new",
+         800,
          {true, "new", 900, 3}},
         {"valid answer below the record", record, false, "Town,900,2,3,new", 400, record},
         // No answer but no error either: stored as a failure, no crash.
@@ -103,11 +107,11 @@ TEST_F(HighscoreManagerTest, CacheUpdateStoresOnlyABetterScore) {
 
         EXPECT_EQ(ReadRecord(), c.after);
         const std::vector<std::string> expected =
-            c.after == c.before ? std::vector<std::string>{}
-                                : std::vector<std::string>{
-                                      "Update Highscore Cache", "UUID: " + c.after.uuid,
-                                      "Population: " + std::to_string(c.after.value),
-                                      "Rank: " + std::to_string(c.after.rank)};
+            c.after == c.before
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"Update Highscore Cache", "UUID: " + c.after.uuid,
+                                           "Population: " + std::to_string(c.after.value),
+                                           "Rank: " + std::to_string(c.after.rank)};
         EXPECT_EQ(Lines(ConsoleChannel::Info), expected);
         EXPECT_TRUE(Lines(ConsoleChannel::Error).empty());
     }
@@ -198,13 +202,13 @@ TEST_F(HighscoreManagerTest, RefusedConnectionFailsTheUpload) {
     EXPECT_NE(HighscoreManager::errorMessage->find(std::to_string(closed.Port())),
               std::string::npos)
         << *HighscoreManager::errorMessage;
-    EXPECT_EQ(Lines(ConsoleChannel::Error),
-              std::vector<std::string>{"Highscore upload failed: " +
-                                       *HighscoreManager::errorMessage});
+    EXPECT_EQ(
+        Lines(ConsoleChannel::Error),
+        std::vector<std::string>{"Highscore upload failed: " + *HighscoreManager::errorMessage});
     EXPECT_EQ(ReadRecord(), (StoredRecord{true, "", 700, -1}));
     EXPECT_EQ(Lines(ConsoleChannel::Info),
-              (std::vector<std::string>{"Update Score: 700", "Update Highscore Cache", "UUID: ",
-                                        "Population: 700", "Rank: -1"}));
+              (std::vector<std::string>{"Update Score: 700", "Update Highscore Cache",
+                                        "UUID: ", "Population: 700", "Rank: -1"}));
     EXPECT_EQ(client_->ActiveCount(), 0u);
 }
 

@@ -5,7 +5,7 @@ namespace pz::test {
 // A loopback TCP port on which nothing listens, held for the object's life so
 // no other process can take it: connecting to it is refused at once.
 class ClosedPort {
-public:
+  public:
     ClosedPort();
     ~ClosedPort();
     ClosedPort(const ClosedPort&) = delete;
@@ -14,7 +14,7 @@ public:
     // 0 when no socket could be bound.
     int Port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };

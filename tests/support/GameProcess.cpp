@@ -1,11 +1,11 @@
 #include "support/GameProcess.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -25,7 +25,8 @@ GameProcess::GameProcess(const std::filesystem::path& dataDir,
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> args = {PLAZORA_BINARY, headless ? "--headless" : "--windowed",
-                                     "--script", "-", "--data-dir", dataDir.string()};
+                                     "--script",     "-",
+                                     "--data-dir",   dataDir.string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = fork();
     if (pid_ < 0) {
@@ -43,7 +44,8 @@ GameProcess::GameProcess(const std::filesystem::path& dataDir,
         close(out[0]);
         close(out[1]);
         std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -58,12 +60,15 @@ GameProcess::~GameProcess() {
     if (pid_ > 0) {
         Kill();
     }
-    if (toGame_) fclose(toGame_);
-    if (fromGame_) fclose(fromGame_);
+    if (toGame_)
+        fclose(toGame_);
+    if (fromGame_)
+        fclose(fromGame_);
 }
 
 void GameProcess::Send(const std::string& line) {
-    if (toGame_ == nullptr) return;
+    if (toGame_ == nullptr)
+        return;
     fputs((line + "\n").c_str(), toGame_);
     fflush(toGame_);
 }
@@ -79,7 +84,8 @@ std::optional<nlohmann::json> GameProcess::ReadDump() {
     while (fromGame_ != nullptr && (c = fgetc(fromGame_)) != EOF && c != '\n') {
         line.push_back(static_cast<char>(c));
     }
-    if (line.empty()) return std::nullopt;
+    if (line.empty())
+        return std::nullopt;
     try {
         return nlohmann::json::parse(line);
     } catch (const nlohmann::json::exception&) {
@@ -147,7 +153,8 @@ void GameProcess::CloseOutput() {
 }
 
 void GameProcess::Kill() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0)
+        return;
     kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);

@@ -18,10 +18,10 @@ namespace pz::test {
 // standard input: the test sends a command, and after each `dump` reads the
 // state line the game printed. Standard error goes to a file for checks.
 class GameProcess {
-public:
+  public:
     // `headless` false opens the real window (on the DISPLAY of the test).
-    GameProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs = {},
-                bool headless = true);
+    GameProcess(const std::filesystem::path& dataDir,
+                const std::vector<std::string>& extraArgs = {}, bool headless = true);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -50,7 +50,7 @@ public:
     void Signal(int signal) const;
     std::string Errors() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     FILE* toGame_ = nullptr;
     FILE* fromGame_ = nullptr;

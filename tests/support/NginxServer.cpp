@@ -51,7 +51,9 @@ bool WriteFile(const std::filesystem::path& file, const std::string& content) {
     return static_cast<bool>(out);
 }
 
-bool IsExecutable(const std::filesystem::path& file) { return ::access(file.c_str(), X_OK) == 0; }
+bool IsExecutable(const std::filesystem::path& file) {
+    return ::access(file.c_str(), X_OK) == 0;
+}
 
 bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -65,7 +67,9 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 // A case-sensitive nginx regex matching exactly `value`. Plain map strings
 // would match ignoring case, which Base64 does not allow.
@@ -100,7 +104,9 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
-int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int PidFd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 }  // namespace
 
@@ -108,7 +114,7 @@ int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)
 // bytes last given to it, or holds the connection open without a word. It
 // serves on a thread of its own: nginx waits on it while the test polls.
 class NginxServer::RawBackend {
-public:
+  public:
     explicit RawBackend(const std::filesystem::path& socketPath) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -147,7 +153,7 @@ public:
         response_ = std::move(response);
     }
 
-private:
+  private:
     void Serve() {
         std::vector<int> held;
         while (true) {
@@ -238,7 +244,8 @@ NginxServer::NginxServer(Options options) {
         error_ = missing;
         return;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "plazora-nginx-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "plazora-nginx-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         error_ = "cannot create a temporary folder: " + std::string(std::strerror(errno));
         return;
@@ -304,8 +311,7 @@ bool NginxServer::Run(const std::vector<std::string>& arguments) {
     }
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int spawned =
-        ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
@@ -415,8 +421,10 @@ bool NginxServer::WriteConfiguration(const Options& options) {
             error_ = "cannot write " + (folder_ / "users").string();
             return false;
         }
-        basicAuth = "            auth_basic \"Plazora\";\n"
-                    "            auth_basic_user_file " + Quoted(folder_ / "users") + ";\n";
+        basicAuth =
+            "            auth_basic \"Plazora\";\n"
+            "            auth_basic_user_file " +
+            Quoted(folder_ / "users") + ";\n";
         bodyLogged = "$pz_user_accepted";
     }
     const std::filesystem::path answer = folder_ / "answer";
@@ -435,18 +443,17 @@ bool NginxServer::WriteConfiguration(const Options& options) {
         "daemon off;\n"
         "master_process on;\n"
         "worker_processes 1;\n" +
-        user + "pid " + Quoted(folder_ / "nginx.pid") + ";\n" +
-        "lock_file " + Quoted(folder_ / "nginx.lock") + ";\n" +
-        "error_log " + Quoted(folder_ / "error.log") + " warn;\n" +
+        user + "pid " + Quoted(folder_ / "nginx.pid") + ";\n" + "lock_file " +
+        Quoted(folder_ / "nginx.lock") + ";\n" + "error_log " + Quoted(folder_ / "error.log") +
+        " warn;\n" +
         "worker_shutdown_timeout 5s;\n"
         "events { worker_connections 64; }\n"
         "http {\n"
         "    access_log off;\n"
-        "    client_body_temp_path " + Quoted(temp / "body") + ";\n" +
-        "    proxy_temp_path " + Quoted(temp / "proxy") + ";\n" +
-        "    fastcgi_temp_path " + Quoted(temp / "fastcgi") + ";\n" +
-        "    uwsgi_temp_path " + Quoted(temp / "uwsgi") + ";\n" +
-        "    scgi_temp_path " + Quoted(temp / "scgi") + ";\n" +
+        "    client_body_temp_path " +
+        Quoted(temp / "body") + ";\n" + "    proxy_temp_path " + Quoted(temp / "proxy") + ";\n" +
+        "    fastcgi_temp_path " + Quoted(temp / "fastcgi") + ";\n" + "    uwsgi_temp_path " +
+        Quoted(temp / "uwsgi") + ";\n" + "    scgi_temp_path " + Quoted(temp / "scgi") + ";\n" +
         "    default_type text/plain;\n"
         "    server_tokens off;\n"
         "    log_format bodies '$content_length $request_body';\n"
@@ -454,30 +461,30 @@ bool NginxServer::WriteConfiguration(const Options& options) {
         "    log_format requests\n"
         "        '$status\\t$http_authorization\\t$content_length\\t$request_body';\n"
         "    log_format forwarded '$status';\n"
-        "    map $http_authorization $pz_authorized { " + authorized + " }\n" +
-        "    map $status $pz_user_accepted { 401 0; default 1; }\n" +
+        "    map $http_authorization $pz_authorized { " +
+        authorized + " }\n" + "    map $status $pz_user_accepted { 401 0; default 1; }\n" +
         "    server {\n"
-        "        listen 127.0.0.1:" + std::to_string(port_) + " ssl;\n" +
-        "        ssl_certificate " + Quoted(folder_ / "server.pem") + ";\n" +
-        "        ssl_certificate_key " + Quoted(folder_ / "server.key") + ";\n" +
-        "        location = " + PATH + " {\n" +
+        "        listen 127.0.0.1:" +
+        std::to_string(port_) + " ssl;\n" + "        ssl_certificate " +
+        Quoted(folder_ / "server.pem") + ";\n" + "        ssl_certificate_key " +
+        Quoted(folder_ / "server.key") + ";\n" + "        location = " + PATH + " {\n" +
         "            if ($pz_authorized = 0) { return 401; }\n"
-        "            limit_except PUT { deny all; }\n" + basicAuth +
+        "            limit_except PUT { deny all; }\n" +
+        basicAuth +
         // A stalled answer trickles out at one byte a second.
         "            if (-f " + Quoted(answer / "stalled") + ") { set $limit_rate 1; }\n" +
         // $request_body is only filled for a body read into one memory buffer.
         "            client_body_in_single_buffer on;\n"
         "            client_body_buffer_size 1m;\n"
         "            client_max_body_size 1m;\n"
-        "            access_log " + Quoted(folder_ / "bodies.log") + " bodies if=" + bodyLogged +
-        ";\n" +
+        "            access_log " +
+        Quoted(folder_ / "bodies.log") + " bodies if=" + bodyLogged + ";\n" +
         "            access_log " + Quoted(folder_ / "requests.log") + " requests;\n" +
         // The proxy is what makes nginx read the body; the canned answer
         // comes from the second server as a plain file.
         // The raw backend stands in for the second server while flagged.
-        "            set $pz_backend \"" + backend + "\";\n" +
-        "            if (-f " + Quoted(answer / "raw") + ") { set $pz_backend \"" + rawBackend +
-        "\"; }\n" +
+        "            set $pz_backend \"" + backend + "\";\n" + "            if (-f " +
+        Quoted(answer / "raw") + ") { set $pz_backend \"" + rawBackend + "\"; }\n" +
         "            proxy_pass http://$pz_backend:;\n"
         "            proxy_method GET;\n"
         "            proxy_pass_request_body off;\n"
@@ -487,12 +494,12 @@ bool NginxServer::WriteConfiguration(const Options& options) {
         "        location / { return 404; }\n"
         "    }\n"
         "    server {\n"
-        "        listen " + backend + ";\n" +
-        "        root " + Quoted(answer) + ";\n" +
+        "        listen " +
+        backend + ";\n" + "        root " + Quoted(answer) + ";\n" +
         // One line per answer handed to the front server.
         "        access_log " + Quoted(folder_ / "forwarded.log") + " forwarded;\n" +
-        "        error_page" + statusList + " /error-body;\n" +
-        "        location / {\n" + statusChecks +
+        "        error_page" + statusList + " /error-body;\n" + "        location / {\n" +
+        statusChecks +
         "            rewrite ^ /body break;\n"
         "        }\n"
         // An error status keeps its code and answers with the same body file.
@@ -515,7 +522,8 @@ bool NginxServer::Start() {
 
     // Watch first, so the pid file cannot appear unnoticed.
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0 || ::inotify_add_watch(watch, folder_.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+    if (watch < 0 ||
+        ::inotify_add_watch(watch, folder_.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         error_ = "inotify: " + std::string(std::strerror(errno));
         if (watch >= 0) {
             ::close(watch);
@@ -526,7 +534,8 @@ bool NginxServer::Start() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string prefix = folder_.string() + "/";
     const std::string config = (folder_ / "nginx.conf").string();
@@ -616,9 +625,13 @@ void NginxServer::SetAnswer(int status, const std::string& body) {
     std::filesystem::remove(answer / "raw", ignored);
 }
 
-void NginxServer::SetRawAnswer(const std::string& response) { UseRawBackend(response); }
+void NginxServer::SetRawAnswer(const std::string& response) {
+    UseRawBackend(response);
+}
 
-void NginxServer::SetSilent() { UseRawBackend(std::nullopt); }
+void NginxServer::SetSilent() {
+    UseRawBackend(std::nullopt);
+}
 
 void NginxServer::UseRawBackend(std::optional<std::string> response) {
     if (!raw_) {

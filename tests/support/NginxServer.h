@@ -28,7 +28,7 @@ namespace pz::test {
 // the test (nginx passes the status line on as it is), and SetSilent() keeps
 // requests waiting for an answer that never comes.
 class NginxServer {
-public:
+  public:
     enum class Certificate {
         Trusted,     // signed by the CA in CaFile(), for IP 127.0.0.1
         SelfSigned,  // for IP 127.0.0.1, but signed by nobody in CaFile()
@@ -107,7 +107,7 @@ public:
     // Every request to the highscore path, oldest first, waiting the same way.
     std::vector<LoggedRequest> LoggedRequests(std::size_t atLeast = 0) const;
 
-private:
+  private:
     class RawBackend;
 
     bool MakeCertificates(Certificate certificate);

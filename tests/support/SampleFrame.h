@@ -21,16 +21,16 @@ namespace pz::test {
 // A unit cube centred on the origin with one flat normal per face.
 inline std::shared_ptr<MeshData> MakeBox(const glm::vec4& color) {
     auto mesh = std::make_shared<MeshData>();
-    const std::array<glm::vec3, 6> normals{glm::vec3(1, 0, 0),  glm::vec3(-1, 0, 0),
-                                           glm::vec3(0, 1, 0),  glm::vec3(0, -1, 0),
-                                           glm::vec3(0, 0, 1),  glm::vec3(0, 0, -1)};
+    const std::array<glm::vec3, 6> normals{glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0),
+                                           glm::vec3(0, 1, 0), glm::vec3(0, -1, 0),
+                                           glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)};
     for (const glm::vec3& n : normals) {
         // Two axes spanning the face, chosen so the corners wind counter-clockwise.
         const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(0, 0, n.y) : glm::vec3(-n.z, 0, n.x);
         const glm::vec3 v = glm::cross(n, u);
         const auto base = static_cast<std::uint32_t>(mesh->vertices.size());
-        for (const glm::vec2& c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1),
-                                   glm::vec2(-1, 1)}) {
+        for (const glm::vec2& c :
+             {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
             mesh->vertices.push_back({0.5f * (n + c.x * u + c.y * v), n, color});
         }
         for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
@@ -59,16 +59,15 @@ inline constexpr glm::vec3 kRedBoxSize{0.8f, 1.0f, 0.8f};
 inline void SetSampleCamera(RenderFrame& frame) {
     frame.cameraPosition = {9.5f, 7.5f, 8.5f};
     frame.view = glm::lookAt(frame.cameraPosition, glm::vec3(2.0f, 0.2f, 2.0f), glm::vec3(0, 1, 0));
-    frame.projection = glm::perspective(glm::radians(38.0f),
-                                        static_cast<float>(frame.width) /
-                                            static_cast<float>(frame.height),
-                                        0.1f, 100.0f);
+    frame.projection = glm::perspective(
+        glm::radians(38.0f), static_cast<float>(frame.width) / static_cast<float>(frame.height),
+        0.1f, 100.0f);
 }
 
 // The world part: ground, boxes, decals and particles.
 inline void AddSampleWorld(RenderFrame& frame, const SampleMeshes& meshes) {
-    frame.meshes.push_back({meshes.ground, Placed({2.0f, -0.15f, 2.0f}, {6.5f, 0.2f, 6.5f}),
-                            glm::vec4(1.0f)});
+    frame.meshes.push_back(
+        {meshes.ground, Placed({2.0f, -0.15f, 2.0f}, {6.5f, 0.2f, 6.5f}), glm::vec4(1.0f)});
     frame.meshes.push_back({meshes.red, Placed(kRedBoxCenter, kRedBoxSize), glm::vec4(1.0f)});
     frame.meshes.push_back(
         {meshes.blue, Placed({3.0f, 0.85f, 1.0f}, {0.6f, 1.8f, 0.6f}), glm::vec4(1.0f)});
@@ -170,8 +169,7 @@ inline void AddSampleUi(RenderFrame& frame) {
     frame.ui.push_back(buttonText);
 }
 
-inline RenderFrame MakeSampleFrame(const SampleMeshes& meshes, int width = 1280,
-                                   int height = 720) {
+inline RenderFrame MakeSampleFrame(const SampleMeshes& meshes, int width = 1280, int height = 720) {
     RenderFrame frame;
     frame.width = width;
     frame.height = height;

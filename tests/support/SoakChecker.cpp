@@ -11,8 +11,8 @@
 #include "flow/Game.h"
 #include "flow/Level.h"
 #include "platform/runtime/Engine.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/BoardEventRecorder.h"
 #include "ui/UI.h"
 

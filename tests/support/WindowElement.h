@@ -5,9 +5,9 @@
 #include <glm/glm.hpp>
 
 #include "platform/base/Rect.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 
 namespace pz::test {
 

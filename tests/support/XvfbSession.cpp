@@ -80,7 +80,8 @@ XvfbSession::XvfbSession(int width, int height) {
         throw std::runtime_error(std::string("Cannot create a pipe for Xvfb: ") +
                                  std::strerror(errno));
     }
-    std::string logTemplate = (std::filesystem::temp_directory_path() / "plazora-xvfb-XXXXXX").string();
+    std::string logTemplate =
+        (std::filesystem::temp_directory_path() / "plazora-xvfb-XXXXXX").string();
     std::vector<char> logName(logTemplate.begin(), logTemplate.end());
     logName.push_back('\0');
     const int logFd = ::mkstemp(logName.data());

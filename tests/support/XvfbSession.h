@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace pz::test {
 
@@ -12,7 +12,7 @@ namespace pz::test {
 // server picks itself (parallel test processes never collide), waits until it
 // accepts connections, points DISPLAY at it and stops it again when destroyed.
 class XvfbSession {
-public:
+  public:
     // Throws std::runtime_error saying what is missing when no display can be had.
     explicit XvfbSession(int width = 1280, int height = 800);
     ~XvfbSession();
@@ -22,7 +22,7 @@ public:
     const std::string& Display() const { return display_; }
     bool StartedOwnServer() const { return pid_ > 0; }
 
-private:
+  private:
     void Stop();
 
     std::string display_;

@@ -58,10 +58,10 @@ static void CountDown(int fd) {
 
 /* The next definition of a function, the C library's. Through an object
  * pointer: ISO C has no conversion from void * to a function pointer. */
-#define NEXT(type, name)                               \
-    static type next = NULL;                           \
-    if (next == NULL) {                                \
-        *(void**)(&next) = dlsym(RTLD_NEXT, #name);    \
+#define NEXT(type, name)                            \
+    static type next = NULL;                        \
+    if (next == NULL) {                             \
+        *(void**)(&next) = dlsym(RTLD_NEXT, #name); \
     }
 
 typedef ssize_t (*WriteFunction)(int, const void*, size_t);

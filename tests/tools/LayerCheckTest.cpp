@@ -24,16 +24,18 @@ CheckRun RunCheck(const fs::path& root) {
                                 " " + root.string() + " 2>&1";
     CheckRun run;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
+    if (pipe == nullptr)
+        return run;
     char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        run.output += buffer;
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
 }
 
 class LayerCheckTest : public ::testing::Test {
-protected:
+  protected:
     fs::path root = fs::temp_directory_path() / ("plazora-layers-" + std::to_string(getpid()));
 
     void SetUp() override { fs::remove_all(root); }
@@ -46,7 +48,8 @@ protected:
 };
 
 TEST_F(LayerCheckTest, DownwardIncludesPassAndAnUpwardOneIsNamedByFileAndLine) {
-    Write("platform/scene/Scene.cpp", "#include \"platform/scene/Scene.h\"\n#include \"platform/base/Console.h\"\n");
+    Write("platform/scene/Scene.cpp",
+          "#include \"platform/scene/Scene.h\"\n#include \"platform/base/Console.h\"\n");
     Write("board/Grid.cpp", "#include \"platform/runtime/Engine.h\"\n#include <vector>\n");
     const CheckRun clean = RunCheck(root);
     EXPECT_EQ(clean.status, 0) << clean.output;
@@ -55,8 +58,9 @@ TEST_F(LayerCheckTest, DownwardIncludesPassAndAnUpwardOneIsNamedByFileAndLine) {
           "#include \"platform/scene/Component.h\"\n\n#include \"platform/runtime/Engine.h\"\n");
     const CheckRun broken = RunCheck(root);
     EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.output.find("Component.cpp:3: platform/scene may not include platform/runtime"),
-              std::string::npos)
+    EXPECT_NE(
+        broken.output.find("Component.cpp:3: platform/scene may not include platform/runtime"),
+        std::string::npos)
         << broken.output;
 }
 
@@ -68,7 +72,8 @@ TEST_F(LayerCheckTest, TheEngineMayNotReachIntoTheGameNorTheGameIntoABackend) {
     };
     const Case cases[] = {
         {"platform/ui/Canvas.cpp", "core/GameState.h", "platform/ui may not include core"},
-        {"ui/UIButton.cpp", "platform/render/gl/GlRenderer.h", "ui may not include platform/render/gl"},
+        {"ui/UIButton.cpp", "platform/render/gl/GlRenderer.h",
+         "ui may not include platform/render/gl"},
         {"board/Tile.cpp", "app/GameApp.h", "board may not include app"},
         {"stray/File.cpp", "platform/base/Console.h", "lies in no folder of the layer table"},
     };

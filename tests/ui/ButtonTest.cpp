@@ -8,8 +8,8 @@
 
 #include "UiFixture.h"
 #include "content/GameEvents.h"
-#include "platform/ui/Canvas.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "support/ParamName.h"

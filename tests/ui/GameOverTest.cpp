@@ -143,16 +143,17 @@ TEST_P(GameOverRecord, TheScreenSaysHowTheGameStandsToTheRecord) {
     EXPECT_EQ(screen->recordText->GetText(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, GameOverRecord,
-    ::testing::Values(RecordCase{500, 500, true, "New record!"},
-                      RecordCase{500, 500, false, "Your record: 500"},
-                      RecordCase{300, 900, false, "Your record: 900"}, RecordCase{0, 0, false, ""},
-                      RecordCase{0, 40, false, "Your record: 40"}),
-    [](const auto& info) {
-        return "Score" + NumberName(info.param.score) + "Stored" + NumberName(info.param.stored) +
-               (info.param.newRecord ? "New" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Records, GameOverRecord,
+                         ::testing::Values(RecordCase{500, 500, true, "New record!"},
+                                           RecordCase{500, 500, false, "Your record: 500"},
+                                           RecordCase{300, 900, false, "Your record: 900"},
+                                           RecordCase{0, 0, false, ""},
+                                           RecordCase{0, 40, false, "Your record: 40"}),
+                         [](const auto& info) {
+                             return "Score" + NumberName(info.param.score) + "Stored" +
+                                    NumberName(info.param.stored) +
+                                    (info.param.newRecord ? "New" : "");
+                         });
 
 TEST_F(GameOverTest, ContinueLeavesForTheMainMenu) {
     f.ShowNow<UIGameOver>();

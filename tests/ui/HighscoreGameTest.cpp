@@ -8,8 +8,8 @@
 
 #include "UiFixture.h"
 #include "core/GameState.h"
-#include "platform/runtime/Engine.h"
 #include "platform/audio/null/NullAudioDevice.h"
+#include "platform/runtime/Engine.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "ui/UIHighscoreGame.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "platform/runtime/Engine.h"
 #include "platform/base/Input.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "effects/EffectsFixture.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Localization.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiSystem.h"

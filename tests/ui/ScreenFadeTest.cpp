@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Templates.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "ui/UIButton.h"
 #include "ui/UIMainMenu.h"
 #include "ui/UITutorialHint.h"

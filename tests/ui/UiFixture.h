@@ -13,10 +13,10 @@
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "core/SharedGameData.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/store/KeyValueStore.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "support/TestEngine.h"
 #include "ui/UI.h"
 

@@ -25,8 +25,7 @@ struct AudioClip {
     // Reads a 16-bit PCM or 32-bit float WAVE file (plain or extensible
     // format) with any number of channels, mixed down to mono. The clip is
     // named after the file's stem. On failure returns nothing and says why.
-    static std::optional<AudioClip> ReadWav(const std::filesystem::path& path,
-                                            std::string& error);
+    static std::optional<AudioClip> ReadWav(const std::filesystem::path& path, std::string& error);
 };
 
 }  // namespace pz

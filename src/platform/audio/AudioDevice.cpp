@@ -100,7 +100,9 @@ void AudioDevice::SetListenerGain(float gain) {
     DoSetListenerGain(gain);
 }
 
-void AudioDevice::Update() { DoUpdate(); }
+void AudioDevice::Update() {
+    DoUpdate();
+}
 
 AudioDevice::Source* AudioDevice::Find(SourceId id, std::string_view operation) {
     const auto it = sources_.find(id);

@@ -24,7 +24,7 @@ enum class SourceId : std::uint32_t {};
 // WARNING line and changes nothing else. IsPlaying() of an unknown source is
 // simply false, since polling a finished voice is normal.
 class AudioDevice {
-public:
+  public:
     static constexpr float kMaxPitch = 16.0f;
     static constexpr float kMaxGain = 16.0f;
 
@@ -55,7 +55,7 @@ public:
     std::size_t SourceCount() const { return sources_.size(); }
     virtual std::string_view BackendName() const = 0;
 
-protected:
+  protected:
     struct Source {
         std::shared_ptr<const AudioClip> clip;
         float pitch = 1.0f;
@@ -65,7 +65,7 @@ protected:
     explicit AudioDevice(Console& console);
     Console& GetConsole() const { return console_; }
 
-private:
+  private:
     // Backend hooks, called only with a known source and checked values.
     virtual void DoCreateSource(SourceId id) = 0;
     virtual void DoDestroySource(SourceId id) = 0;

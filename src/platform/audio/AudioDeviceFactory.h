@@ -21,6 +21,7 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(bool headless, Console& console,
 
 // A device that plays nothing and records what was played, on `clock`'s
 // time (headless runs and tests; the engine's device until one is installed).
-std::unique_ptr<AudioDevice> MakeNullAudioDevice(Console& console, std::function<double()> clock = {});
+std::unique_ptr<AudioDevice> MakeNullAudioDevice(Console& console,
+                                                 std::function<double()> clock = {});
 
 }  // namespace pz

@@ -1,7 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/scene/SceneContext.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/scene/SceneContext.h"
 
 namespace pz {
 

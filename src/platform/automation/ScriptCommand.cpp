@@ -38,12 +38,18 @@ bool IsInteger(const std::string& text, long& value) {
 
 const char* Describe(ScriptArg kind) {
     switch (kind) {
-        case ScriptArg::Number: return "a number from -1000000000 to 1000000000";
-        case ScriptArg::NonNegativeNumber: return "a number from 0 to 1000000000";
-        case ScriptArg::Integer: return "a whole number from -1000000000 to 1000000000";
-        case ScriptArg::NonNegativeInteger: return "a whole number from 0 to 1000000000";
-        case ScriptArg::Word: return "a word";
-        case ScriptArg::Text: return "a text";
+        case ScriptArg::Number:
+            return "a number from -1000000000 to 1000000000";
+        case ScriptArg::NonNegativeNumber:
+            return "a number from 0 to 1000000000";
+        case ScriptArg::Integer:
+            return "a whole number from -1000000000 to 1000000000";
+        case ScriptArg::NonNegativeInteger:
+            return "a whole number from 0 to 1000000000";
+        case ScriptArg::Word:
+            return "a word";
+        case ScriptArg::Text:
+            return "a text";
     }
     return "a value";
 }
@@ -52,12 +58,17 @@ bool Accepts(ScriptArg kind, const std::string& text) {
     double number = 0.0;
     long integer = 0;
     switch (kind) {
-        case ScriptArg::Number: return IsNumber(text, number);
-        case ScriptArg::NonNegativeNumber: return IsNumber(text, number) && number >= 0.0;
-        case ScriptArg::Integer: return IsInteger(text, integer);
-        case ScriptArg::NonNegativeInteger: return IsInteger(text, integer) && integer >= 0;
+        case ScriptArg::Number:
+            return IsNumber(text, number);
+        case ScriptArg::NonNegativeNumber:
+            return IsNumber(text, number) && number >= 0.0;
+        case ScriptArg::Integer:
+            return IsInteger(text, integer);
+        case ScriptArg::NonNegativeInteger:
+            return IsInteger(text, integer) && integer >= 0;
         case ScriptArg::Word:
-        case ScriptArg::Text: return !text.empty();
+        case ScriptArg::Text:
+            return !text.empty();
     }
     return false;
 }
@@ -69,7 +80,8 @@ double ScriptCommand::Number(std::size_t index) const {
 }
 
 int ScriptCommand::Integer(std::size_t index) const {
-    return index < args.size() ? static_cast<int>(std::strtol(args[index].c_str(), nullptr, 10)) : 0;
+    return index < args.size() ? static_cast<int>(std::strtol(args[index].c_str(), nullptr, 10))
+                               : 0;
 }
 
 ScriptParser::ScriptParser() {
@@ -110,7 +122,8 @@ std::optional<ScriptCommand> ScriptParser::Parse(std::string_view line, int line
         if (kinds[i] == ScriptArg::Text) {
             // The rest of the line, so a file name may hold spaces.
             std::getline(in >> std::ws, arg);
-            while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\r' || arg.back() == '\t')) {
+            while (!arg.empty() &&
+                   (arg.back() == ' ' || arg.back() == '\r' || arg.back() == '\t')) {
                 arg.pop_back();
             }
         } else {

@@ -24,7 +24,7 @@ enum class ScriptArg { Number, NonNegativeNumber, Integer, NonNegativeInteger, W
 
 // Parses script lines. Blank lines and lines starting with '#' are skipped.
 class ScriptParser {
-public:
+  public:
     ScriptParser();  // knows the built-in commands
     // Commands added by the game (click-tile, click-button, ...).
     void Define(std::string name, std::vector<ScriptArg> args);
@@ -33,7 +33,7 @@ public:
     std::optional<ScriptCommand> Parse(std::string_view line, int lineNumber,
                                        std::string& error) const;
 
-private:
+  private:
     std::map<std::string, std::vector<ScriptArg>, std::less<>> commands_;
 };
 

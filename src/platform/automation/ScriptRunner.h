@@ -22,7 +22,7 @@ class Engine;
 // reaches them, so a program on standard input can read each `dump` before
 // it sends its next command.
 class ScriptRunner {
-public:
+  public:
     using Handler = std::function<void(const ScriptCommand&, ScriptRunner&)>;
 
     ScriptRunner(Engine& engine, std::istream& in, std::ostream& out);
@@ -54,7 +54,7 @@ public:
     void Print(const nlohmann::json& line);
     Engine& GetEngine() { return *engine_; }
 
-private:
+  private:
     bool Execute(const ScriptCommand& command);  // true when a frame must pass
     // `key NAME`, or `key scancode:NAME` for the place alone.
     void KeyCommand(const ScriptCommand& command);

@@ -15,7 +15,7 @@ class Console;
 
 // Base of data assets: one shared instance per path for the whole run.
 class DataAsset {
-public:
+  public:
     virtual ~DataAsset() = default;
 };
 
@@ -23,7 +23,7 @@ public:
 // read from "<assets>/<path>.json" on first load; assets made in code are
 // added directly. Every load of a path yields the same instance.
 class Assets {
-public:
+  public:
     using JsonParser = std::function<std::unique_ptr<DataAsset>(const nlohmann::json&)>;
 
     Assets(std::filesystem::path root, Console& console);
@@ -45,7 +45,7 @@ public:
         return dynamic_cast<T*>(Load(path));
     }
 
-private:
+  private:
     std::filesystem::path root_;
     Console* console_;
     std::map<std::string, JsonParser, std::less<>> parsers_;

@@ -16,9 +16,9 @@ namespace pz::check {
 
 }  // namespace pz::check
 
-#define PZ_CHECK(condition, message)                                         \
-    do {                                                                     \
-        if (!(condition)) [[unlikely]] {                                     \
-            ::pz::check::Failed(#condition, (message), __FILE__, __LINE__);  \
-        }                                                                    \
+#define PZ_CHECK(condition, message)                                        \
+    do {                                                                    \
+        if (!(condition)) [[unlikely]] {                                    \
+            ::pz::check::Failed(#condition, (message), __FILE__, __LINE__); \
+        }                                                                   \
     } while (false)

@@ -8,9 +8,15 @@ Console::Console() : Console(std::cerr, std::cerr) {}
 
 Console::Console(std::ostream& out, std::ostream& err) : out_(&out), err_(&err) {}
 
-void Console::Info(std::string_view text) { Write(ConsoleChannel::Info, text); }
-void Console::Warning(std::string_view text) { Write(ConsoleChannel::Warning, text); }
-void Console::Error(std::string_view text) { Write(ConsoleChannel::Error, text); }
+void Console::Info(std::string_view text) {
+    Write(ConsoleChannel::Info, text);
+}
+void Console::Warning(std::string_view text) {
+    Write(ConsoleChannel::Warning, text);
+}
+void Console::Error(std::string_view text) {
+    Write(ConsoleChannel::Error, text);
+}
 
 void Console::Write(ConsoleChannel channel, std::string_view text) {
     if (capturing_) {
@@ -26,6 +32,8 @@ void Console::Write(ConsoleChannel channel, std::string_view text) {
     }
 }
 
-void Console::StartCapture() { capturing_ = true; }
+void Console::StartCapture() {
+    capturing_ = true;
+}
 
 }  // namespace pz

@@ -15,7 +15,7 @@ enum class ConsoleChannel { Info, Warning, Error };
 // program reads as JSON. Tests give it streams of their own, or attach a
 // capture to see every line that was written.
 class Console {
-public:
+  public:
     struct Line {
         ConsoleChannel channel;
         std::string text;
@@ -36,7 +36,7 @@ public:
     // Silences the streams (tests that only want the capture).
     void SetEcho(bool echo) { echo_ = echo; }
 
-private:
+  private:
     std::ostream* out_;
     std::ostream* err_;
     bool capturing_ = false;

@@ -11,7 +11,7 @@ namespace pz {
 // runner in headless mode) feeds it before the frame; the engine clears the
 // "went down" edges after the frame.
 class Input {
-public:
+  public:
     bool PointerWentDown() const { return pointerWentDown_; }
     bool PointerWentUp() const { return pointerWentUp_; }
     bool PointerHeld() const { return pointerHeld_; }
@@ -36,7 +36,7 @@ public:
     void SetShiftHeld(bool held) { shiftHeld_ = held; }
     void EndFrame();
 
-private:
+  private:
     glm::vec2 pointer_{-1.0f, -1.0f};
     bool pointerWentDown_ = false;
     bool pointerWentUp_ = false;

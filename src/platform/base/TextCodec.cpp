@@ -9,7 +9,9 @@ namespace {
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -120,7 +122,8 @@ std::optional<std::int32_t> TextCodec::ParseInt32(std::string_view text) {
         return std::nullopt;
     }
     // The magnitude of the int32 minimum is one more than the maximum.
-    constexpr std::int64_t kLimit = -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
+    constexpr std::int64_t kLimit =
+        -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
     std::int64_t magnitude = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const char c = text[i];

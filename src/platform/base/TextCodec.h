@@ -11,7 +11,7 @@ namespace pz {
 // Small text conversions shared by the network code, the settings file and
 // the messages that quote outside text.
 class TextCodec {
-public:
+  public:
     TextCodec() = delete;
 
     // Standard Base64 alphabet with '=' padding (RFC 4648, section 4).

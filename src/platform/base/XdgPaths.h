@@ -8,7 +8,7 @@ namespace pz {
 // answer for the saves and the settings alike. The application names its own
 // folder; the engine has none of its own.
 class XdgPaths {
-public:
+  public:
     XdgPaths() = delete;
 
     // $HOME when set and not empty, else the home folder of the user's passwd

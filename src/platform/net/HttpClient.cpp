@@ -39,17 +39,25 @@ std::string CredentialProblem(const HttpClient::BasicCredential& credential) {
 
 }  // namespace
 
-HttpClient::LibraryUse::LibraryUse() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+HttpClient::LibraryUse::LibraryUse() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
-HttpClient::LibraryUse::~LibraryUse() { curl_global_cleanup(); }
+HttpClient::LibraryUse::~LibraryUse() {
+    curl_global_cleanup();
+}
 
-void HttpClient::MultiCleanup::operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+void HttpClient::MultiCleanup::operator()(CURLM* multi) const {
+    curl_multi_cleanup(multi);
+}
 
 HttpClient::HttpClient() : HttpClient(Options{}) {}
 
 HttpClient::HttpClient(Options options) : options_(std::move(options)), multi_(curl_multi_init()) {}
 
-HttpClient::~HttpClient() { FailAll("HTTP client shut down before the request completed"); }
+HttpClient::~HttpClient() {
+    FailAll("HTTP client shut down before the request completed");
+}
 
 std::shared_ptr<HttpRequest> HttpClient::Put(const std::string& url, std::string_view body,
                                              const Headers& headers,

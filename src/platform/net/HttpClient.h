@@ -23,7 +23,7 @@ namespace pz {
 // followed. Besides the connect timeout, a total time limit and a low-speed
 // limit end a request whose server stops answering or trickles its answer.
 class HttpClient {
-public:
+  public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
     // HTTP Basic authentication. libcurl encodes the bytes as they are, so a
@@ -77,7 +77,7 @@ public:
     // Requests currently in flight.
     std::size_t ActiveCount() const;
 
-private:
+  private:
     // libcurl's global state, held for as long as any handle of this client lives.
     struct LibraryUse {
         LibraryUse();

@@ -9,14 +9,20 @@ namespace pz {
 
 static_assert(CURL_ERROR_SIZE == 256, "errorBuffer_ must hold CURL_ERROR_SIZE characters");
 
-void HttpRequest::EasyCleanup::operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+void HttpRequest::EasyCleanup::operator()(CURL* easy) const {
+    curl_easy_cleanup(easy);
+}
 
-void HttpRequest::HeaderListFree::operator()(curl_slist* list) const { curl_slist_free_all(list); }
+void HttpRequest::HeaderListFree::operator()(curl_slist* list) const {
+    curl_slist_free_all(list);
+}
 
 HttpRequest::HttpRequest(Key, std::size_t maxResponseBytes)
     : easy_(curl_easy_init()), maxResponseBytes_(maxResponseBytes) {}
 
-HttpRequest::~HttpRequest() { Release(); }
+HttpRequest::~HttpRequest() {
+    Release();
+}
 
 std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& request = *static_cast<HttpRequest*>(self);
@@ -61,7 +67,8 @@ std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t coun
     // error status. An interim "100 Continue" is replaced by the final one.
     std::string_view line(data, length);
     if (line.substr(0, 5) == "HTTP/") {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
             line.remove_suffix(1);
         }
         request.statusLine_ = PrintableStatusLine(line);
@@ -77,7 +84,7 @@ void HttpRequest::Complete(int code) {
         // left as the last one) has no usable body either.
         if (status_ < 200 || status_ >= 300) {
             Finish(HttpResult::ProtocolError,
-                 statusLine_.empty() ? "HTTP status " + std::to_string(status_) : statusLine_);
+                   statusLine_.empty() ? "HTTP status " + std::to_string(status_) : statusLine_);
         } else {
             Finish(HttpResult::Success, {});
         }
@@ -87,7 +94,7 @@ void HttpRequest::Complete(int code) {
                                                   : std::string(curl_easy_strerror(curlCode));
     if (curlCode == CURLE_WRITE_ERROR && responseTooLarge_) {
         Finish(HttpResult::DataProcessingError,
-             "Response longer than " + std::to_string(maxResponseBytes_) + " bytes");
+               "Response longer than " + std::to_string(maxResponseBytes_) + " bytes");
     } else if (curlCode == CURLE_WRITE_ERROR || curlCode == CURLE_BAD_CONTENT_ENCODING ||
                curlCode == CURLE_FILESIZE_EXCEEDED) {
         Finish(HttpResult::DataProcessingError, std::move(message));
@@ -110,6 +117,8 @@ void HttpRequest::Finish(HttpResult result, std::string message) {
     headers_.reset();
 }
 
-void HttpRequest::Release() { Finish(HttpResult::ConnectionError, "Request released before it completed"); }
+void HttpRequest::Release() {
+    Finish(HttpResult::ConnectionError, "Request released before it completed");
+}
 
 }  // namespace pz

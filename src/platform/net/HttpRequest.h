@@ -30,7 +30,7 @@ class HttpRequest {
         Key() = default;
     };
 
-public:
+  public:
     HttpRequest(Key, std::size_t maxResponseBytes);
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
@@ -54,7 +54,7 @@ public:
     // connection error. Safe to call more than once and after the client died.
     void Release();
 
-private:
+  private:
     friend class HttpClient;
 
     struct EasyCleanup {

@@ -1,10 +1,12 @@
 #include "platform/physics/BoxCollider.h"
 
-#include "platform/scene/SceneContext.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/SceneContext.h"
 
 namespace pz {
 
-void BoxCollider::Awake() { Context().Get<Physics>().Track(GetSceneObject()); }
+void BoxCollider::Awake() {
+    Context().Get<Physics>().Track(GetSceneObject());
+}
 
 }  // namespace pz

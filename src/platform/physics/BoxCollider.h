@@ -12,7 +12,7 @@ namespace pz {
 class BoxCollider final : public Component {
     PZ_COMPONENT(BoxCollider)
 
-public:
+  public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
 

@@ -8,10 +8,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/scene/Component.h"
-#include "platform/scene/SceneContext.h"
 #include "platform/physics/bullet/PhysicsBody.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
@@ -72,8 +72,8 @@ void Physics::Impl::Track(SceneObject& object) {
             return;
         }
     }
-    bodies.push_back(std::make_unique<PhysicsBody>(object, nextId++, world,
-                                                   scene->Context().GetConsole()));
+    bodies.push_back(
+        std::make_unique<PhysicsBody>(object, nextId++, world, scene->Context().GetConsole()));
 }
 
 void Physics::Impl::Sync() {
@@ -187,7 +187,9 @@ Physics::Physics(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
 
 Physics::~Physics() = default;
 
-void Physics::Track(SceneObject& object) { impl_->Track(object); }
+void Physics::Track(SceneObject& object) {
+    impl_->Track(object);
+}
 
 void Physics::Step(double frameTime) {
     if (!(frameTime > 0.0) || !std::isfinite(frameTime)) {

@@ -31,7 +31,7 @@ struct Collision {
 // moved, rescaled, activated or deactivated colliders); after it dynamic
 // bodies move their objects and begun contacts are delivered.
 class Physics {
-public:
+  public:
     explicit Physics(Scene& scene);
     ~Physics();
     Physics(const Physics&) = delete;
@@ -52,7 +52,7 @@ public:
     static constexpr float kGravity = ::pz::kGravity;  // along y
     static constexpr float kRayLength = 10000.0f;
 
-private:
+  private:
     friend class RigidBody;
     friend class BoxCollider;
     // Called when a collider or rigid body enters the running scene.

@@ -1,7 +1,7 @@
 #include "platform/physics/RigidBody.h"
 
-#include "platform/scene/SceneContext.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/SceneContext.h"
 
 namespace pz {
 
@@ -10,7 +10,9 @@ void RigidBody::SetVelocity(const glm::vec3& velocity) {
     velocityPending_ = true;
 }
 
-void RigidBody::Awake() { Context().Get<Physics>().Track(GetSceneObject()); }
+void RigidBody::Awake() {
+    Context().Get<Physics>().Track(GetSceneObject());
+}
 
 bool RigidBody::TakePendingVelocity(glm::vec3& velocity) {
     if (!velocityPending_) {

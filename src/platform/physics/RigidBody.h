@@ -13,7 +13,7 @@ namespace pz {
 class RigidBody final : public Component {
     PZ_COMPONENT(RigidBody)
 
-public:
+  public:
     float mass = 1.0f;
     bool useGravity = true;
     // Buildings land and stay: no bounce, a little damping.
@@ -32,7 +32,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     friend class PhysicsBody;
     // Hands a velocity set since the last step over to the body, once.
     bool TakePendingVelocity(glm::vec3& velocity);

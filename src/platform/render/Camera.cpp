@@ -5,8 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/scene/SceneContext.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
@@ -55,11 +55,11 @@ Camera* Camera::Main(Scene& scene) {
 
 Camera::Lens Camera::SafeLens() const {
     Lens lens{};
-    lens.halfHeight = orthographicSize > 0.0f && std::isfinite(orthographicSize) ? orthographicSize
-                                                                                 : 1.0f;
-    const float fov =
-        fieldOfView > 0.0f && fieldOfView < 179.0f && std::isfinite(fieldOfView) ? fieldOfView
-                                                                                 : 60.0f;
+    lens.halfHeight =
+        orthographicSize > 0.0f && std::isfinite(orthographicSize) ? orthographicSize : 1.0f;
+    const float fov = fieldOfView > 0.0f && fieldOfView < 179.0f && std::isfinite(fieldOfView)
+                          ? fieldOfView
+                          : 60.0f;
     lens.tanHalfFov = std::tan(glm::radians(fov) * 0.5f);
     lens.nearClip = std::isfinite(nearClip) ? nearClip : 0.1f;
     if (!orthographic) {
@@ -85,8 +85,7 @@ glm::mat4 Camera::ProjectionMatrix(int viewportWidth, int viewportHeight) const 
         return glm::ortho(-halfWidth, halfWidth, -lens.halfHeight, lens.halfHeight, lens.nearClip,
                           lens.farClip);
     }
-    return glm::perspective(2.0f * std::atan(lens.tanHalfFov), aspect, lens.nearClip,
-                            lens.farClip);
+    return glm::perspective(2.0f * std::atan(lens.tanHalfFov), aspect, lens.nearClip, lens.farClip);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
@@ -113,8 +112,7 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
     return ScreenPointToRay(screen, context.ViewportWidth(), context.ViewportHeight());
 }
 
-Ray Camera::ScreenPointToRay(const glm::vec2& screen, int viewportWidth,
-                             int viewportHeight) const {
+Ray Camera::ScreenPointToRay(const glm::vec2& screen, int viewportWidth, int viewportHeight) const {
     const Lens lens = SafeLens();
     const float aspect = Aspect(viewportWidth, viewportHeight);
     const float width = static_cast<float>(std::max(viewportWidth, 1));

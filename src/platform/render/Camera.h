@@ -18,7 +18,7 @@ struct Ray {
 class Camera : public Component {
     PZ_COMPONENT(Camera)
 
-public:
+  public:
     bool orthographic = true;
     float orthographicSize = 3.5f;  // half the view height in world units
     float fieldOfView = 40.0f;      // vertical, degrees, perspective
@@ -42,7 +42,7 @@ public:
     Ray ScreenPointToRay(const glm::vec2& screen) const;
     Ray ScreenPointToRay(const glm::vec2& screen, int viewportWidth, int viewportHeight) const;
 
-private:
+  private:
     // Lens values that cannot be used are replaced by working ones.
     struct Lens {
         float halfHeight;  // orthographic

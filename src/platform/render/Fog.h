@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -12,7 +12,7 @@ namespace pz {
 class Fog : public Component {
     PZ_COMPONENT(Fog)
 
-public:
+  public:
     glm::vec3 color{0.75f, 0.85f, 0.95f};
     float start = 10.0f;  // distance from the camera where fog begins
     float end = 30.0f;    // and where it is complete

@@ -33,7 +33,7 @@ struct FontRequest {
 // renderer uploads whatever changed. Measuring needs no GL and works in
 // headless runs too.
 class Font {
-public:
+  public:
     static constexpr int kAtlasWidth = 1024;
     static constexpr int kMaxAtlasHeight = 4096;
 
@@ -85,7 +85,7 @@ public:
     // Invalid sequences become U+FFFD, one per bad byte.
     static std::u32string DecodeUtf8(std::string_view utf8);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

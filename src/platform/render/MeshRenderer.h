@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -13,7 +13,7 @@ namespace pz {
 class MeshRenderer : public Component {
     PZ_COMPONENT(MeshRenderer)
 
-public:
+  public:
     std::shared_ptr<const MeshData> mesh;
     glm::vec4 tint{1.0f};  // alpha below 1 blends
     bool castsShadow = true;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/SceneContext.h"
 #include "platform/base/Random.h"
 #include "platform/scene/Gravity.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/SceneObject.h"
 
 namespace pz {
@@ -37,7 +37,9 @@ void ParticleSystem::Stop() {
     run_.emissionCarry = 0.0f;
 }
 
-void ParticleSystem::Clear() { run_.particles.clear(); }
+void ParticleSystem::Clear() {
+    run_.particles.clear();
+}
 
 void ParticleSystem::OnEnable() {
     if (playOnAwake) {

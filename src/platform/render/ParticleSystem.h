@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -31,7 +31,7 @@ struct Particle {
 class ParticleSystem : public Component {
     PZ_COMPONENT(ParticleSystem)
 
-public:
+  public:
     int burstCount = 10;        // particles emitted by each Play()
     float emissionRate = 0.0f;  // per second while a looping system plays
     bool looping = false;
@@ -68,7 +68,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     // Live state; a copy (an instance of a template) starts empty and stopped.
     struct RunState {
         RunState() = default;

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -11,7 +11,7 @@ namespace pz {
 class PostProcessVolume : public Component {
     PZ_COMPONENT(PostProcessVolume)
 
-public:
+  public:
     float vignetteIntensity = 0.0f;  // 0..1
     glm::vec3 vignetteColor{0.0f};
 

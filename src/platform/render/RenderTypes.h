@@ -32,14 +32,14 @@ struct Image {
 
 // A sprite is a picture or a plain procedural shape.
 enum class SpriteShape : std::uint8_t {
-    Rectangle,    // plain filled square
-    Disc,         // filled circle
-    SoftDisc,     // circle fading to its rim (shadows, glows, particles)
-    Ring,         // circle outline
-    RoundedRect,  // rounded rectangle (buttons, panels)
-    Frame,        // square outline (tile borders, board border)
-    RoundedFrame, // rounded rectangle outline, corners as RoundedRect (keyboard focus)
-    Image,        // `image` holds the picture
+    Rectangle,     // plain filled square
+    Disc,          // filled circle
+    SoftDisc,      // circle fading to its rim (shadows, glows, particles)
+    Ring,          // circle outline
+    RoundedRect,   // rounded rectangle (buttons, panels)
+    Frame,         // square outline (tile borders, board border)
+    RoundedFrame,  // rounded rectangle outline, corners as RoundedRect (keyboard focus)
+    Image,         // `image` holds the picture
 };
 
 struct Sprite {
@@ -53,7 +53,7 @@ struct Sprite {
 struct MeshDraw {
     std::shared_ptr<const MeshData> mesh;
     glm::mat4 model{1.0f};
-    glm::vec4 tint{1.0f};  // multiplies the vertex colours; alpha < 1 blends
+    glm::vec4 tint{1.0f};     // multiplies the vertex colours; alpha < 1 blends
     bool castsShadow = true;  // off for large ground planes: keeps the shadow map sharp
 };
 

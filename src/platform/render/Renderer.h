@@ -6,7 +6,7 @@ namespace pz {
 
 // Draws whole frames. Headless runs simply have none.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
 
     virtual void Draw(const RenderFrame& frame) = 0;

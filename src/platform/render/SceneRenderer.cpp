@@ -1,20 +1,20 @@
 #include "platform/render/SceneRenderer.h"
 
 #include "platform/render/Camera.h"
-#include "platform/scene/SceneContext.h"
-#include "platform/scene/Scene.h"
 #include "platform/render/Fog.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PostProcessVolume.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneContext.h"
+#include "platform/scene/SceneObject.h"
 
 namespace pz {
 
 namespace {
 class FrameCollector {
-public:
+  public:
     explicit FrameCollector(RenderFrame& frame) : frame_(&frame) {}
 
     void Visit(const SceneObject& object, const glm::mat4& parentWorld) {
@@ -32,7 +32,7 @@ public:
         }
     }
 
-private:
+  private:
     void Collect(const Component& component, const glm::mat4& world) {
         if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&component)) {
             if (mesh->mesh) {

@@ -11,7 +11,7 @@ class SceneContext;
 // and the first active fog and post-process volume. Objects inactive in the
 // hierarchy and disabled components are left out; `ui` stays empty.
 class SceneRenderer {
-public:
+  public:
     static RenderFrame Build(SceneContext& context);
 };
 

@@ -21,7 +21,7 @@ class Console;
 // Asynchronous loads decode on a thread of their own; the loader waits for
 // the ones still running when it goes.
 class SpriteLoader {
-public:
+  public:
     using Decoder = std::function<std::optional<Image>(const std::filesystem::path&, std::string*)>;
 
     // `decoder` defaults to the PNG reader.
@@ -43,7 +43,7 @@ public:
     void Unload(std::string_view path);
     std::size_t CachedCount() const { return cache_.size(); }
 
-private:
+  private:
     using State = SpriteRequest::State;
     std::shared_ptr<State> NewState(std::string_view path);
     // Empty when the path may be used, else why not.

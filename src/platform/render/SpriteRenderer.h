@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -12,7 +12,7 @@ namespace pz {
 class SpriteRenderer : public Component {
     PZ_COMPONENT(SpriteRenderer)
 
-public:
+  public:
     Sprite sprite;
     glm::vec4 color{1.0f};
     bool depthTest = true;

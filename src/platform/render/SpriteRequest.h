@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/Process.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Process.h"
 
 namespace pz {
 
@@ -16,7 +16,7 @@ class Console;
 // one that is already decoded costs no frame); the result is null when the
 // file could not be read. Copies share the one load.
 class SpriteRequest {
-public:
+  public:
     // What loader and requests share for one path. Touched on the main thread
     // only; the worker reaches it through the future alone.
     struct State {
@@ -48,7 +48,7 @@ public:
     void await_suspend(ProcessHandle handle) const;
     std::shared_ptr<const Image> await_resume() const { return Get(); }
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -11,7 +11,7 @@ namespace pz {
 // next to the binary (the build tree), or in the installed prefix relative to
 // the binary. The application names the variable and its share folder.
 class AssetLocator {
-public:
+  public:
     struct Search {
         std::string environmentVariable;  // when set and not empty, the only place looked at
         std::string shareFolder;          // <prefix>/share/<shareFolder>

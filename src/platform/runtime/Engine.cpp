@@ -1,11 +1,11 @@
 #include "platform/runtime/Engine.h"
 
-#include "platform/scene/Component.h"
-#include "platform/base/Console.h"
 #include "platform/audio/AudioDeviceFactory.h"
+#include "platform/base/Console.h"
 #include "platform/physics/Physics.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/SpriteLoader.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/UiSystem.h"
 
 namespace pz {

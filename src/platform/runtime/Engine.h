@@ -31,7 +31,7 @@ struct EngineOptions {
 // The engine: owns the scene and the platform services and runs frames in
 // the one order written down in RunFrame. It knows nothing of the game.
 class Engine {
-public:
+  public:
     Engine(Console& console, EngineOptions options);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -78,7 +78,7 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
-private:
+  private:
     std::unique_ptr<AudioDevice> MakeNullAudio();
     void ProvideServices();
 

@@ -13,7 +13,7 @@ namespace pz {
 // when it goes; make one per process, before the window (the window library
 // then leaves these signals to it).
 class QuitSignals {
-public:
+  public:
     QuitSignals();
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
@@ -22,7 +22,7 @@ public:
     // The last quit signal that came, or 0.
     int Received() const;
 
-private:
+  private:
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
     struct sigaction previous_[std::size(kSignals)] = {};
 };

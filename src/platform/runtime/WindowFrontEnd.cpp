@@ -1,12 +1,12 @@
 #include "platform/runtime/WindowFrontEnd.h"
 
 #include "platform/base/Console.h"
-#include "platform/runtime/Engine.h"
 #include "platform/render/Font.h"
-#include "platform/render/gl/GlRenderer.h"
 #include "platform/render/ImageIo.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/UiSystem.h"
 
 namespace pz {
@@ -60,8 +60,7 @@ void WindowFrontEnd::Render() {
     if (screenshot_) {
         std::string error;
         if (!SavePng(*screenshot_, renderer_->ReadPixels(), &error)) {
-            console_.Error("cannot write the screenshot " + screenshot_->string() + ": " +
-                           error);
+            console_.Error("cannot write the screenshot " + screenshot_->string() + ": " + error);
         }
         screenshot_.reset();
     }

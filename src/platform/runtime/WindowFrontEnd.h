@@ -18,7 +18,7 @@ struct FontRequest;
 // and every frame is drawn into the window. Owns the window, its GL context
 // and the renderer; the engine must outlive it.
 class WindowFrontEnd {
-public:
+  public:
     // Throws std::runtime_error when there is no display or no usable GL.
     // The interface is drawn in the typeface `fonts` asks for.
     WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options,
@@ -38,7 +38,7 @@ public:
 
     Window& GetWindow() { return *window_; }
 
-private:
+  private:
     Engine& engine_;
     Console& console_;
     std::unique_ptr<Window> window_;

@@ -12,7 +12,7 @@ namespace pz {
 // redirect their handles through it, the way a prefab instance points at
 // its own parts; handles to anything outside the tree stay as they are.
 class CloneMap {
-public:
+  public:
     void Add(const Object& original, Object& copy) { map_[&original] = &copy; }
 
     Object* Find(const Object* original) const {
@@ -38,7 +38,7 @@ public:
         }
     }
 
-private:
+  private:
     std::unordered_map<const Object*, Object*> map_;
 };
 

@@ -10,9 +10,13 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
 
-SceneContext& Component::Context() const { return owner_->Context(); }
+SceneContext& Component::Context() const {
+    return owner_->Context();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {

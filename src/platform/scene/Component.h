@@ -19,7 +19,7 @@ struct Collision;
 // Base of every behaviour and data component on a scene object. The hooks
 // mirror the frame order written down in Engine::RunFrame (runtime/).
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
@@ -60,7 +60,7 @@ public:
 
     bool HasStarted() const { return started_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner_ = nullptr;  // set when attached; the owner outlives us
@@ -70,12 +70,12 @@ private:
 };
 
 // Gives a component class its Clone() through its copy constructor.
-#define PZ_COMPONENT(ClassName)                                          \
-public:                                                                  \
-    std::unique_ptr<::pz::Component> Clone() const override {            \
-        return std::make_unique<ClassName>(*this);                       \
-    }                                                                    \
-                                                                         \
-private:
+#define PZ_COMPONENT(ClassName)                               \
+  public:                                                     \
+    std::unique_ptr<::pz::Component> Clone() const override { \
+        return std::make_unique<ClassName>(*this);            \
+    }                                                         \
+                                                              \
+  private:
 
 }  // namespace pz

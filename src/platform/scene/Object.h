@@ -11,7 +11,7 @@ class ObjectRegistry;
 // compares the generation, so it reads as absent once the object is gone
 // and never dereferences freed memory, even when the slot is reused.
 class Object {
-public:
+  public:
     Object() = default;
     // A copy is a different object: it starts unregistered.
     Object(const Object&) {}
@@ -23,7 +23,7 @@ public:
     std::uint32_t SlotIndex() const { return index_; }
     std::uint32_t SlotGeneration() const { return generation_; }
 
-private:
+  private:
     friend class ObjectRegistry;
     ObjectRegistry* registry_ = nullptr;
     std::uint32_t index_ = 0;

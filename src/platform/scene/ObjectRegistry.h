@@ -10,7 +10,7 @@ class Object;
 // Slot table behind every weak handle. Slots are recycled with a new
 // generation, so an old handle to a reused slot still reads as absent.
 class ObjectRegistry {
-public:
+  public:
     ObjectRegistry() = default;
     ObjectRegistry(const ObjectRegistry&) = delete;
     ObjectRegistry& operator=(const ObjectRegistry&) = delete;
@@ -21,7 +21,7 @@ public:
     Object* Resolve(std::uint32_t index, std::uint32_t generation) const;
     std::size_t LiveCount() const { return live_; }
 
-private:
+  private:
     struct Slot {
         Object* object = nullptr;
         std::uint32_t generation = 1;

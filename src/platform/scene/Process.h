@@ -21,7 +21,7 @@ class ProcessRef;
 // scheduler (Component::StartProcess, or co_await inside another process).
 // A Process dropped without being handed over is destroyed with its frame.
 class [[nodiscard]] Process {
-public:
+  public:
     using promise_type = ProcessPromise;
 
     Process() = default;
@@ -41,7 +41,7 @@ public:
     struct Awaiter;
     Awaiter operator co_await() &&;
 
-private:
+  private:
     ProcessHandle handle_;
 };
 
@@ -52,11 +52,13 @@ struct Process::Awaiter {
     void await_resume();
 };
 
-inline Process::Awaiter Process::operator co_await() && { return Awaiter{std::move(*this)}; }
+inline Process::Awaiter Process::operator co_await() && {
+    return Awaiter{std::move(*this)};
+}
 
 // A weak reference to a process the scheduler runs.
 class ProcessRef {
-public:
+  public:
     ProcessRef() = default;
     ProcessRef(Scheduler* scheduler, std::uint64_t id) : scheduler_(scheduler), id_(id) {}
 
@@ -67,7 +69,7 @@ public:
     struct Awaiter;
     Awaiter operator co_await() const;
 
-private:
+  private:
     Scheduler* scheduler_ = nullptr;
     std::uint64_t id_ = 0;
 };
@@ -79,7 +81,9 @@ struct ProcessRef::Awaiter {
     void await_resume() const noexcept {}
 };
 
-inline ProcessRef::Awaiter ProcessRef::operator co_await() const { return Awaiter{*this}; }
+inline ProcessRef::Awaiter ProcessRef::operator co_await() const {
+    return Awaiter{*this};
+}
 
 enum class WaitKind { None, Frames, Seconds, Predicate, Process };
 
@@ -90,8 +94,8 @@ struct ProcessPromise {
     int frames = 0;
     double seconds = 0.0;
     std::function<bool()> predicate;
-    Process pendingChild;           // awaited before this process had a scheduler
-    std::uint64_t awaitedId = 0;    // awaited process, once it has an id
+    Process pendingChild;         // awaited before this process had a scheduler
+    std::uint64_t awaitedId = 0;  // awaited process, once it has an id
     Scheduler* awaitedScheduler = nullptr;
     std::uint64_t resumeFrame = 0;  // armed values
     double resumeTime = 0.0;

@@ -14,7 +14,7 @@ namespace pz {
 // handle that points inside the cloned tree (see CloneMap).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Assign(target); }
@@ -47,7 +47,7 @@ public:
                generation_ == other.generation_;
     }
 
-private:
+  private:
     T* Live() const {
         T* target = Get();
         PZ_CHECK(target != nullptr, "a handle whose target is gone was dereferenced");

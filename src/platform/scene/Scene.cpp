@@ -5,8 +5,8 @@
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneContext.h"
-#include "platform/scene/Scheduler.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Scheduler.h"
 
 namespace pz {
 
@@ -42,9 +42,13 @@ std::size_t CountTree(const SceneObject& object) {
 
 Scene::Scene(SceneContext& context) : context_(&context) {}
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+    roots_.clear();
+}
 
-double Scene::Now() const { return context_->Time(); }
+double Scene::Now() const {
+    return context_->Time();
+}
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));

@@ -20,7 +20,7 @@ class SceneObject;
 // The running scene: root objects, cloning, and destruction, which always
 // takes effect at the end of a frame and takes the whole subtree along.
 class Scene {
-public:
+  public:
     explicit Scene(SceneContext& context);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -66,7 +66,7 @@ public:
     SceneContext& Context() const { return *context_; }
     double Now() const;
 
-private:
+  private:
     friend class SceneObject;
     std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map);
     void MakeLive(SceneObject& object);

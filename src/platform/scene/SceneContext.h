@@ -19,7 +19,7 @@ class Scheduler;
 // every object, so nothing below the engine needs the engine's header, and a
 // test of the scheduler or the scene needs only a context.
 class SceneContext {
-public:
+  public:
     SceneContext(Console& console, Scheduler& scheduler, Random& random)
         : console_(&console), scheduler_(&scheduler), random_(&random) {}
     SceneContext(const SceneContext&) = delete;
@@ -78,7 +78,7 @@ public:
         return *service;
     }
 
-private:
+  private:
     // One address per service type; works for types that are only declared.
     template <class Service>
     static const void* KeyOf() {

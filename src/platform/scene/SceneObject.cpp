@@ -17,7 +17,9 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-SceneContext& SceneObject::Context() const { return scene_->Context(); }
+SceneContext& SceneObject::Context() const {
+    return scene_->Context();
+}
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const SceneObject* o = this; o != nullptr; o = o->parent_) {

@@ -18,7 +18,7 @@ class Scene;
 // transform and components. Parents own their children; the scene owns the
 // roots, the template registry owns template trees.
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
@@ -96,7 +96,7 @@ public:
     bool IsLive() const { return live_; }
     bool IsDestroying() const { return destroying_; }
 
-private:
+  private:
     friend class Scene;
     void NotifyActivation(bool wasActive);
 

@@ -31,7 +31,9 @@ Process::~Process() {
     }
 }
 
-bool Process::IsDone() const { return !handle_ || handle_.promise().done; }
+bool Process::IsDone() const {
+    return !handle_ || handle_.promise().done;
+}
 
 void Process::Awaiter::await_suspend(ProcessHandle waiter) {
     ProcessPromise& promise = waiter.promise();
@@ -57,7 +59,9 @@ void Process::Awaiter::await_resume() {
 
 // ---- ProcessRef ----------------------------------------------------------
 
-bool ProcessRef::IsRunning() const { return scheduler_ != nullptr && scheduler_->IsRunning(id_); }
+bool ProcessRef::IsRunning() const {
+    return scheduler_ != nullptr && scheduler_->IsRunning(id_);
+}
 
 void ProcessRef::Stop() const {
     if (scheduler_ != nullptr) {

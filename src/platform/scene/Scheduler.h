@@ -17,7 +17,7 @@ class Component;
 // whose owner is destroyed ends without further steps. A process waiting on
 // another resumes in the frame that one finishes, or is stopped.
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -55,12 +55,12 @@ public:
         onError_ = std::move(handler);
     }
 
-private:
+  private:
     struct Entry {
         ProcessHandle handle;
         Ref<Component> owner;
         bool hasOwner = false;
-        bool running = false;       // inside resume()
+        bool running = false;  // inside resume()
         bool stopRequested = false;
         std::vector<std::uint64_t> waiters;
     };

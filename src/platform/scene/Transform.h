@@ -11,7 +11,7 @@ class SceneObject;
 // derived by walking up the parents; the board is small enough that caching
 // would buy nothing and could only go stale.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
 
     const glm::vec3& LocalPosition() const { return localPosition_; }
@@ -32,7 +32,7 @@ public:
 
     SceneObject& Owner() const { return *owner_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner_;  // the transform is a part of its owner

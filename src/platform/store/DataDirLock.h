@@ -11,7 +11,7 @@ namespace pz {
 // the database for its whole run. The kernel drops the lock when the process
 // ends in any way, a kill or a crash included, so no stale lock is ever left.
 class DataDirLock {
-public:
+  public:
     enum class Outcome { Held, AlreadyRunning, Failed };
 
     // Tries once, without waiting, on `lockFile` (a name of the
@@ -26,7 +26,7 @@ public:
     // application to put into its own words.
     const std::string& Message() const { return message_; }
 
-private:
+  private:
     int fd_ = -1;
     Outcome outcome_ = Outcome::Failed;
     std::string message_;

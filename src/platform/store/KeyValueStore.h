@@ -21,7 +21,7 @@ class Console;
 // durable in one transaction. A WriteGroup holds back every flush requested
 // inside it, so a group of writes becomes durable together in one commit.
 class KeyValueStore {
-public:
+  public:
     using Value = std::variant<int, std::string>;
     // Judges the values of a file that SQLite reads fine: the reason the
     // file cannot be what it claims to be, or nullopt when it can.
@@ -33,7 +33,7 @@ public:
 
     // A file written by a newer version of the game: it is left as it is.
     class NewerFormat : public std::runtime_error {
-    public:
+      public:
         using std::runtime_error::runtime_error;
     };
 
@@ -92,13 +92,13 @@ public:
     // RAII: flushes requested while alive are folded into one commit at
     // the end of the outermost group.
     class WriteGroup {
-    public:
+      public:
         explicit WriteGroup(KeyValueStore& store);
         ~WriteGroup();
         WriteGroup(const WriteGroup&) = delete;
         WriteGroup& operator=(const WriteGroup&) = delete;
 
-    private:
+      private:
         KeyValueStore& store_;
     };
 
@@ -107,7 +107,7 @@ public:
     int CommitCount() const;
     const std::filesystem::path& File() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

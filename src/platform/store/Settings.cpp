@@ -13,8 +13,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/base/XdgPaths.h"
 #include "platform/base/Console.h"
+#include "platform/base/XdgPaths.h"
 
 namespace pz {
 
@@ -49,13 +49,17 @@ std::string FullKey(const std::string& section, const std::string& name) {
     return section.empty() ? name : section + "." + name;
 }
 
-bool IsBlank(const std::string& text) { return Trim(text).empty(); }
+bool IsBlank(const std::string& text) {
+    return Trim(text).empty();
+}
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 // Closes the descriptor on every way out of Save.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() { Close(); }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -67,7 +71,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -138,8 +142,7 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path file, Console& console,
-                   std::vector<EnvOverride> overrides)
+Settings::Settings(std::filesystem::path file, Console& console, std::vector<EnvOverride> overrides)
     : file_(std::move(file)), console_(console) {
     for (const auto& entry : overrides) {
         const char* value = std::getenv(entry.variable.c_str());
@@ -165,9 +168,8 @@ void Settings::Load() {
     if (!std::filesystem::exists(file_, error)) {
         if (error) {
             unreadable_ = true;
-            console_.Warning("Settings file " + file_.string() +
-                             " cannot be checked: " + error.message() +
-                             "; using no settings and not saving over it");
+            console_.Warning("Settings file " + file_.string() + " cannot be checked: " +
+                             error.message() + "; using no settings and not saving over it");
         }
         return;
     }
@@ -238,7 +240,8 @@ void Settings::Load() {
 
 std::size_t Settings::FindEntry(const std::string& key) const {
     for (std::size_t i = lines_.size(); i-- > 0;) {
-        if (lines_[i].kind == LineKind::Entry && FullKey(lines_[i].section, lines_[i].name) == key) {
+        if (lines_[i].kind == LineKind::Entry &&
+            FullKey(lines_[i].section, lines_[i].name) == key) {
             return i;
         }
     }

@@ -18,7 +18,7 @@ class Console;
 // not be read are kept. The file is written with mode 0600 because it may
 // hold a credential.
 class Settings {
-public:
+  public:
     // An environment variable that, when set and not empty, takes the place
     // of a key's value. Overrides are read once, at construction, and are
     // never written to the file.
@@ -50,7 +50,7 @@ public:
 
     const std::filesystem::path& File() const { return file_; }
 
-private:
+  private:
     // Other: blank lines, comments and lines that could not be read.
     enum class LineKind { Other, Section, BrokenSection, Entry };
     struct Line {

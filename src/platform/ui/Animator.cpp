@@ -6,11 +6,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/ui/CanvasGroup.h"
 #include "platform/base/Console.h"
 #include "platform/scene/SceneContext.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
@@ -87,7 +87,7 @@ void Animator::SetTrigger(const std::string& name) {
     auto it = clips_.find(name);
     if (it == clips_.end()) {
         Context().GetConsole().Warning("animator on \"" + GetSceneObject().Name() +
-                                         "\": no clip named \"" + name + "\"");
+                                       "\": no clip named \"" + name + "\"");
         return;
     }
     ++generation_;

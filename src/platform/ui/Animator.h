@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/AnimationClip.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/AnimationClip.h"
 
 namespace pz {
 
@@ -25,7 +25,7 @@ class SceneObject;
 class Animator : public Component {
     PZ_COMPONENT(Animator)
 
-public:
+  public:
     // Replacing the clip that plays stops it.
     void AddClip(std::string name, AnimationClip clip);
     bool HasClip(std::string_view name) const;
@@ -42,7 +42,7 @@ public:
     void Update() override;
     void VisitReferences(ReferenceVisitor& visitor) override;
 
-private:
+  private:
     const AnimationClip* Current() const;
     void Bind(const AnimationClip& clip);
     void Apply(const AnimationClip& clip);

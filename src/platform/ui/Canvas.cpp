@@ -18,8 +18,8 @@ Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport) const {
 
 Canvas::Space Canvas::CurrentSpace() const {
     const SceneContext& context = Context();
-    return SpaceFor(
-        {static_cast<float>(context.ViewportWidth()), static_cast<float>(context.ViewportHeight())});
+    return SpaceFor({static_cast<float>(context.ViewportWidth()),
+                     static_cast<float>(context.ViewportHeight())});
 }
 
 Canvas::Space Canvas::Unscaled(const glm::vec2& viewport) {

@@ -15,7 +15,7 @@ namespace pz {
 class Canvas : public Component {
     PZ_COMPONENT(Canvas)
 
-public:
+  public:
     // How canvas units become window pixels (top left origin, y down).
     struct Space {
         float scale = 1.0f;  // pixels per reference unit

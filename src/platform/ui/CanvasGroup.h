@@ -11,7 +11,7 @@ namespace pz {
 class CanvasGroup : public Component {
     PZ_COMPONENT(CanvasGroup)
 
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

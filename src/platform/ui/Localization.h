@@ -21,7 +21,7 @@ class Console;
 // falls back to English, then to the key itself, with one WARNING per key.
 // A data asset, so the game can keep the one table in Assets under kAssetPath.
 class Localization : public DataAsset {
-public:
+  public:
     static constexpr const char* kFallbackLanguage = "en";
     static constexpr const char* kAssetPath = "Localization";
     static constexpr const char* kDirectory = "Localization";
@@ -71,7 +71,7 @@ public:
     Localization(const Localization&) = delete;
     Localization& operator=(const Localization&) = delete;
 
-private:
+  private:
     using Table = std::map<std::string, std::string, std::less<>>;
 
     std::filesystem::path TableFile(std::string_view language) const;

@@ -9,7 +9,7 @@ class Localization;
 // A reference to one entry of a string table, e.g. a button's label: it
 // keeps the key and reads the text in whatever language the table has now.
 class LocalizedString {
-public:
+  public:
     LocalizedString() = default;
     // `table` is not owned and must outlive the string.
     explicit LocalizedString(const Localization& table, std::string key = {});
@@ -22,7 +22,7 @@ public:
     // The text in the table's current language; the key itself without a table.
     const std::string& GetLocalizedString() const;
 
-private:
+  private:
     const Localization* table_ = nullptr;
     std::string key_;
 };

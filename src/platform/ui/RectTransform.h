@@ -2,9 +2,9 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/ui/Canvas.h"
-#include "platform/scene/Component.h"
 #include "platform/base/Rect.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Canvas.h"
 
 namespace pz {
 
@@ -24,7 +24,7 @@ class SceneObject;
 class RectTransform : public Component {
     PZ_COMPONENT(RectTransform)
 
-public:
+  public:
     // Where a rectangle lies: `rect` in the element's own coordinates and the
     // affine map from those to canvas coordinates (reference units, y up).
     struct Placement {
@@ -75,7 +75,7 @@ public:
     // The whole canvas, the rectangle its children are laid out in.
     static Placement CanvasPlacement(const Canvas::Space& space);
 
-private:
+  private:
     glm::vec2 PivotReference(const Rect& parent) const;
     Placement ParentPlacement(Canvas::Space& space) const;
 };

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -14,7 +14,7 @@ namespace pz {
 class UIImage : public Component {
     PZ_COMPONENT(UIImage)
 
-public:
+  public:
     Sprite sprite;
     glm::vec4 color{1.0f};
     FillMethod fillMethod = FillMethod::None;

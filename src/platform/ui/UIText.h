@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/Component.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Component.h"
 
 namespace pz {
 
@@ -15,7 +15,7 @@ namespace pz {
 class UIText : public Component {
     PZ_COMPONENT(UIText)
 
-public:
+  public:
     std::string text;
     float fontSize = 24.0f;  // reference units
     glm::vec4 color{1.0f};

@@ -23,7 +23,7 @@ class PointerEventTrigger;
 //   click does: pointer-down at once, pointer-up and click on the next frame.
 //   A pointer movement drops the focus, and so does the element going away.
 class UiFocus {
-public:
+  public:
     // An element a click at its centre would reach, in window pixels.
     struct Target {
         PointerEventTrigger* trigger = nullptr;
@@ -50,7 +50,7 @@ public:
     // left to right.
     static void SortReadingOrder(std::vector<Target>& targets);
 
-private:
+  private:
     // +1 / -1 per navigation key this frame, in a fixed key order.
     std::vector<int> Steps(const Input& input) const;
     void Move(const std::vector<Target>& ordered, int step);

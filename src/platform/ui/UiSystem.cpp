@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/ui/CanvasGroup.h"
-#include "platform/scene/SceneContext.h"
 #include "platform/base/Input.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/PointerEventTrigger.h"
+#include "platform/scene/SceneContext.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 

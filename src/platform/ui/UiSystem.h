@@ -4,10 +4,10 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/RenderTypes.h"
+#include "platform/scene/Ref.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/Ref.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/ui/UiFocus.h"
 
 namespace pz {
@@ -38,7 +38,7 @@ class UIText;
 // the focus keys after the pointer events; the focused element's draws, its
 // subtree included, are followed by a rounded gold ring around it.
 class UiSystem {
-public:
+  public:
     UiSystem() = default;
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
@@ -65,7 +65,7 @@ public:
     static constexpr float kFocusLine = 3.0f;
     static constexpr glm::vec4 kFocusColor{1.0f, 0.85f, 0.42f, 1.0f};
 
-private:
+  private:
     // One interface object as this frame sees it, in draw order.
     struct Element {
         SceneObject* object = nullptr;

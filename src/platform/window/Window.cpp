@@ -40,8 +40,7 @@ void SetContextAttributes(bool multisample) {
 // here would let Xlib print its own report and exit. Turns are saved as they
 // complete, so ending at once keeps the save as it is.
 int OnDisplayLost(Display* /*display*/) {
-    static constexpr char kMessage[] =
-        "the connection to the display was lost; ending at once\n";
+    static constexpr char kMessage[] = "the connection to the display was lost; ending at once\n";
     std::fflush(stdout);
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     _exit(1);
@@ -58,11 +57,17 @@ Window::VideoSubsystem::VideoSubsystem() {
     }
 }
 
-Window::VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+Window::VideoSubsystem::~VideoSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
-void Window::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void Window::WindowDeleter::operator()(SDL_Window* window) const {
+    SDL_DestroyWindow(window);
+}
 
-void Window::ContextDeleter::operator()(void* context) const { SDL_GL_DeleteContext(context); }
+void Window::ContextDeleter::operator()(void* context) const {
+    SDL_GL_DeleteContext(context);
+}
 
 Window::Window(const WindowOptions& options) {
     int width = std::max(options.width, kMinWidth);
@@ -144,9 +149,9 @@ glm::vec2 Window::ToDrawable(int x, int y) const {
     if (windowWidth <= 0 || windowHeight <= 0) {
         return {static_cast<float>(x), static_cast<float>(y)};
     }
-    return {static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(windowWidth),
-            static_cast<float>(y) * static_cast<float>(drawable.y) /
-                static_cast<float>(windowHeight)};
+    return {
+        static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(windowWidth),
+        static_cast<float>(y) * static_cast<float>(drawable.y) / static_cast<float>(windowHeight)};
 }
 
 void Window::AddKeyDown(WindowInput& input, std::int32_t keycode, int scancode) {
@@ -213,7 +218,9 @@ const WindowInput& Window::PollEvents() {
     return input_;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_.get()); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(window_.get());
+}
 
 void Window::RememberWindowedSize() {
     if (IsFullscreen()) {

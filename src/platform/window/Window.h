@@ -31,7 +31,7 @@ struct WindowInput {
 
 struct WindowOptions {
     std::string title;  // the application names its window
-    int width = 1280;  // window size in screen coordinates
+    int width = 1280;   // window size in screen coordinates
     int height = 720;
     bool fullscreen = false;  // desktop fullscreen
     bool vsync = true;
@@ -46,7 +46,7 @@ struct WindowOptions {
 // the context current on the calling thread; every GL call must come from
 // that thread while the window lives.
 class Window {
-public:
+  public:
     static constexpr int kMinWidth = 800;
     static constexpr int kMinHeight = 500;
 
@@ -89,7 +89,7 @@ public:
     bool VsyncEnabled() const { return vsync_; }
     int MsaaSamples() const { return msaaSamples_; }
 
-private:
+  private:
     // Holds SDL's video subsystem for as long as the window and context live.
     struct VideoSubsystem {
         VideoSubsystem();

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/Console.h"
 #include "platform/audio/null/NullAudioDevice.h"
 #include "platform/audio/openal/OpenAlAudioDevice.h"
+#include "platform/base/Console.h"
 #include "support/ParamName.h"
 
 namespace pz {
@@ -25,12 +25,11 @@ constexpr int kRate = 44100;
 // Pinning it to the null backend before any test runs keeps the suite
 // silent on a developer's machine and working on a machine without sound.
 class SilentOpenAlEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { setenv("ALSOFT_DRIVERS", "null", 1); }
 };
 
-const auto* const kSilentOpenAl =
-    ::testing::AddGlobalTestEnvironment(new SilentOpenAlEnvironment);
+const auto* const kSilentOpenAl = ::testing::AddGlobalTestEnvironment(new SilentOpenAlEnvironment);
 
 std::shared_ptr<const AudioClip> SineClip(std::string name, double seconds, double frequency,
                                           double amplitude = 0.25) {
@@ -39,8 +38,8 @@ std::shared_ptr<const AudioClip> SineClip(std::string name, double seconds, doub
     clip->sampleRate = kRate;
     const auto count = static_cast<std::size_t>(std::lround(seconds * kRate));
     for (std::size_t i = 0; i < count; ++i) {
-        const double value =
-            amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / kRate);
+        const double value = amplitude * std::sin(2.0 * std::numbers::pi * frequency *
+                                                  static_cast<double>(i) / kRate);
         clip->samples.push_back(static_cast<std::int16_t>(std::lround(value * 32767.0)));
     }
     return clip;
@@ -63,7 +62,7 @@ std::string AllLines(const Console& console) {
 }
 
 class QuietConsoleTest : public ::testing::Test {
-protected:
+  protected:
     QuietConsoleTest() {
         console.SetEcho(false);
         console.StartCapture();
@@ -75,7 +74,7 @@ protected:
 // --- The null device ----------------------------------------------------
 
 class NullAudioDeviceTest : public QuietConsoleTest {
-protected:
+  protected:
     NullAudioDeviceTest() : device(console, [this] { return now; }) {}
 
     SourceId SourceWith(std::shared_ptr<const AudioClip> clip) {
@@ -131,9 +130,9 @@ TEST_F(NullAudioDeviceTest, PlayingAgainRestartsTheClip) {
 
 struct LengthCase {
     float pitch;
-    float changeAt;        // seconds after the start; negative: no change
+    float changeAt;  // seconds after the start; negative: no change
     float changedPitch;
-    double expectedEnd;    // seconds after the start
+    double expectedEnd;  // seconds after the start
 };
 
 std::ostream& operator<<(std::ostream& out, const LengthCase& c) {
@@ -219,8 +218,11 @@ struct BadValueCase {
 
 // Test names and failure messages show the case, not the struct's bytes.
 void PrintTo(const BadValueCase& c, std::ostream* os) {
-    *os << c.what << " (" << (c.listener ? "listener gain" : c.pitch ? "pitch" : "gain") << " "
-        << c.value << ")";
+    *os << c.what << " ("
+        << (c.listener ? "listener gain"
+            : c.pitch  ? "pitch"
+                       : "gain")
+        << " " << c.value << ")";
 }
 
 class NullBadValueTest : public NullAudioDeviceTest,
@@ -254,18 +256,18 @@ TEST_P(NullBadValueTest, WarnsOnceAndKeepsTheLastGoodValue) {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, NullBadValueTest,
-    ::testing::Values(BadValueCase{"ZeroPitch", false, true, 0.0f},
-                      BadValueCase{"NegativePitch", false, true, -1.0f},
-                      BadValueCase{"NaNPitch", false, true, kNaN},
-                      BadValueCase{"HugePitch", false, true, AudioDevice::kMaxPitch * 2.0f},
-                      BadValueCase{"NegativeGain", false, false, -0.1f},
-                      BadValueCase{"NaNGain", false, false, kNaN},
-                      BadValueCase{"InfiniteGain", false, false, kInf},
-                      BadValueCase{"NegativeListenerGain", true, false, -1.0f},
-                      BadValueCase{"NaNListenerGain", true, false, kNaN}),
-    [](const auto& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(Values, NullBadValueTest,
+                         ::testing::Values(BadValueCase{"ZeroPitch", false, true, 0.0f},
+                                           BadValueCase{"NegativePitch", false, true, -1.0f},
+                                           BadValueCase{"NaNPitch", false, true, kNaN},
+                                           BadValueCase{"HugePitch", false, true,
+                                                        AudioDevice::kMaxPitch * 2.0f},
+                                           BadValueCase{"NegativeGain", false, false, -0.1f},
+                                           BadValueCase{"NaNGain", false, false, kNaN},
+                                           BadValueCase{"InfiniteGain", false, false, kInf},
+                                           BadValueCase{"NegativeListenerGain", true, false, -1.0f},
+                                           BadValueCase{"NaNListenerGain", true, false, kNaN}),
+                         [](const auto& info) { return info.param.what; });
 
 // Calls on a source that is gone each leave a warning and do nothing; asking
 // whether it plays is an ordinary question and stays quiet.
@@ -421,7 +423,7 @@ double Frequency(const std::vector<float>& samples, std::size_t from, std::size_
 }
 
 class LoopbackTest : public QuietConsoleTest {
-protected:
+  protected:
     void SetUp() override {
         std::string failure;
         device = OpenAlAudioDevice::OpenLoopback(console, kRate, failure);

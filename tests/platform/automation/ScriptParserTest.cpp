@@ -56,22 +56,22 @@ TEST(ScriptParserTest, ReadsCommandsAndSkipsBlankAndCommentLines) {
 }
 
 TEST(ScriptParserTest, BadLinesNameTheLineAndTheProblem) {
-    Check(ScriptParser(), {
-                              {"jump 3", false, {}, "unknown command \"jump\""},
-                              {"Frames 3", false, {}, "unknown command \"Frames\""},
-                              {"click 1", false, {}, "as argument 2"},
-                              {"click 1 2 3", false, {}, "takes 2 argument(s), got more"},
-                              {"dump now", false, {}, "takes 0 argument(s), got more"},
-                              {"wait -1", false, {}, "a number from 0 to"},
-                              {"wait nan", false, {}, "as argument 1"},
-                              {"wait inf", false, {}, "as argument 1"},
-                              {"frames 1.5", false, {}, "a whole number from 0 to"},
-                              {"frames 12x", false, {}, "as argument 1"},
-                              {"screenshot", false, {}, "a text as argument 1"},
-                              // Quoted back escaped: the line cannot drive the terminal.
-                              {"\x1b]0;owned\x07 1", false, {},
-                               "unknown command \"\\x1b]0;owned\\x07\""},
-                          });
+    Check(ScriptParser(),
+          {
+              {"jump 3", false, {}, "unknown command \"jump\""},
+              {"Frames 3", false, {}, "unknown command \"Frames\""},
+              {"click 1", false, {}, "as argument 2"},
+              {"click 1 2 3", false, {}, "takes 2 argument(s), got more"},
+              {"dump now", false, {}, "takes 0 argument(s), got more"},
+              {"wait -1", false, {}, "a number from 0 to"},
+              {"wait nan", false, {}, "as argument 1"},
+              {"wait inf", false, {}, "as argument 1"},
+              {"frames 1.5", false, {}, "a whole number from 0 to"},
+              {"frames 12x", false, {}, "as argument 1"},
+              {"screenshot", false, {}, "a text as argument 1"},
+              // Quoted back escaped: the line cannot drive the terminal.
+              {"\x1b]0;owned\x07 1", false, {}, "unknown command \"\\x1b]0;owned\\x07\""},
+          });
 }
 
 // Numbers reach the pointer as floats and frame counts as ints: one bound

@@ -40,14 +40,26 @@ TEST(TextCodecTest, EscapeControlsLeavesNoTerminalControlRaw) {
     };
     const Case cases[] = {
         {"plain text", "click-tile 2 2", "click-tile 2 2"},
-        {"UTF-8 letters kept", "Stra\xc3\x9f" "e \xe2\x82\xac", "Stra\xc3\x9f" "e \xe2\x82\xac"},
+        {"UTF-8 letters kept",
+         "Stra\xc3\x9f"
+         "e \xe2\x82\xac",
+         "Stra\xc3\x9f"
+         "e \xe2\x82\xac"},
         {"escape sequence", "\x1b[2Jboom", "\\x1b[2Jboom"},
         {"window title sequence", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
         {"line breaks and tab", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
         {"NUL", std::string("a\0b", 3), "a\\x00b"},
         {"DEL", "a\x7f", "a\\x7f"},
-        {"C1 CSI as UTF-8", "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},
-        {"raw C1 byte, not UTF-8", "\x9b" "31m", "\\x9b" "31m"},
+        {"C1 CSI as UTF-8",
+         "\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b"
+         "31m"},
+        {"raw C1 byte, not UTF-8",
+         "\x9b"
+         "31m",
+         "\\x9b"
+         "31m"},
         {"truncated sequence", "a\xe2\x82", "a\\xe2\\x82"},
         {"invalid lead byte", "\xff", "\\xff"},
     };

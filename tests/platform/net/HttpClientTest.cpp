@@ -47,7 +47,7 @@ std::string MissingToolsMessage() {
 }
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!NginxServer::MissingTools().empty()) {
             GTEST_SKIP() << MissingToolsMessage();
@@ -173,7 +173,8 @@ TEST_F(HttpClientTest, ConcurrentRequestsAllComplete) {
 TEST_F(HttpClientTest, AnswerLongerThanTheLimitIsADataProcessingError) {
     HttpClient client(HttpClient::Options{server_->CaFile(), 30, 16});
     server_->SetAnswer(200, std::string(100, 'x'));
-    const auto request = client.Put(server_->Url(), "Mayor,1,1", {{"Authorization", AUTHORIZATION}});
+    const auto request =
+        client.Put(server_->Url(), "Mayor,1,1", {{"Authorization", AUTHORIZATION}});
     PollUntilDone(client, *request);
     EXPECT_EQ(request->result(), HttpResult::DataProcessingError);
     EXPECT_EQ(request->error(), "Response longer than 16 bytes");
@@ -357,7 +358,8 @@ TEST(HttpClientCertificateTest, UntrustedServersAreRefused) {
         NginxServer server(NginxServer::Options{0, AUTHORIZATION, c.certificate});
         ASSERT_TRUE(server.Running()) << server.Error();
         HttpClient client(HttpClient::Options{c.useCaFile ? server.CaFile() : ""});
-        const auto request = client.Put(server.Url(), "Mayor,1,1", {{"Authorization", AUTHORIZATION}});
+        const auto request =
+            client.Put(server.Url(), "Mayor,1,1", {{"Authorization", AUTHORIZATION}});
         PollUntilDone(client, *request);
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->result(), HttpResult::ConnectionError);
@@ -396,11 +398,15 @@ TEST(HttpClientOfflineTest, RequestsThatMustNotBeSent) {
     };
     const Case cases[] = {
         // A credential never travels in clear.
-        {"plain http", "http://127.0.0.1:" + std::to_string(closed.Port()) + "/",
-         {{"Authorization", AUTHORIZATION}}, "http"},
+        {"plain http",
+         "http://127.0.0.1:" + std::to_string(closed.Port()) + "/",
+         {{"Authorization", AUTHORIZATION}},
+         "http"},
         {"not a URL", "not a url", {}, "URL"},
-        {"line break in a header value", local,
-         {{"Authorization", AUTHORIZATION + "\r\nX-Forged: 1"}}, "\"Authorization\""},
+        {"line break in a header value",
+         local,
+         {{"Authorization", AUTHORIZATION + "\r\nX-Forged: 1"}},
+         "\"Authorization\""},
         {"space in a header name", local, {{"Bad Name", "1"}}, "header name"},
         {"empty header name", local, {{"", "1"}}, "header name"},
         // Basic authentication would read the colon as the end of the user.

@@ -21,7 +21,7 @@ constexpr int kBuildingLayer = 9;
 class ContactLog : public Component {
     PZ_COMPONENT(ContactLog)
 
-public:
+  public:
     std::vector<Collision> hits;
     std::function<void(ContactLog&, const Collision&)> react;
 
@@ -34,7 +34,7 @@ public:
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     Scene& scene = t.GetScene();
     Physics& physics = t.engine.GetPhysics();
@@ -228,7 +228,10 @@ TEST_F(PhysicsTest, HandlersThatDestroyTheOtherObjectOrSwitchKinematicAreSafe) {
 
 TEST_F(PhysicsTest, RestingBoxFallsWhenWhatItRestsOnMovesAwayOrGoes) {
     const std::vector<std::pair<const char*, std::function<void(SceneObject&)>>> cases{
-        {"floor lowered", [](SceneObject& f) { f.GetTransform().Translate({0, -2, 0}); }},
+        {"floor lowered",
+         [](SceneObject& f) {
+             f.GetTransform().Translate({0, -2, 0});
+         }},
         {"collider removed",
          [this](SceneObject& f) { scene.DestroyComponent(*f.GetComponent<BoxCollider>()); }},
         {"floor deactivated", [](SceneObject& f) { f.SetActive(false); }},
@@ -308,7 +311,8 @@ TEST_F(PhysicsTest, RaycastMissesInactiveObjectsAndTemplates) {
 
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
         {"object inactive", [&] { tile.SetActive(false); }},
-        {"parent inactive", [&] {
+        {"parent inactive",
+         [&] {
              tile.SetActive(true);
              parent.SetActive(false);
          }},
@@ -392,8 +396,8 @@ std::vector<float> TumblingBoxes() {
     std::vector<SceneObject*> boxes;
     for (int i = 0; i < 6; ++i) {
         SceneObject& box = scene.CreateObject("box" + std::to_string(i));
-        box.GetTransform().SetLocalPosition({0.3f * static_cast<float>(i % 3), 1.5f + 1.1f * i,
-                                             0.2f * static_cast<float>(i % 2)});
+        box.GetTransform().SetLocalPosition(
+            {0.3f * static_cast<float>(i % 3), 1.5f + 1.1f * i, 0.2f * static_cast<float>(i % 2)});
         box.GetTransform().SetLocalRotation(
             glm::angleAxis(0.3f * static_cast<float>(i), glm::normalize(glm::vec3(1, 2, 3))));
         box.AddComponent<BoxCollider>().size = {1.0f, 0.6f, 0.8f};

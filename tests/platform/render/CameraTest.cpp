@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Templates.h"
 #include "support/TestEngine.h"
@@ -25,7 +25,7 @@ glm::quat YawPitch(float yawDegrees, float pitchDownDegrees) {
 }
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     Scene& scene = t.GetScene();
 
@@ -45,8 +45,8 @@ protected:
 };
 
 TEST_F(CameraTest, ScreenPointsAndRaysAreInversesForEveryViewportAndProjection) {
-    const std::vector<glm::vec2> screenFractions{{0.5f, 0.5f}, {0, 0}, {1, 1}, {0.13f, 0.87f},
-                                                 {0.9f, 0.2f}};
+    const std::vector<glm::vec2> screenFractions{
+        {0.5f, 0.5f}, {0, 0}, {1, 1}, {0.13f, 0.87f}, {0.9f, 0.2f}};
     const std::vector<glm::vec3> worldPoints{{0, 0, 0}, {2, 0, 2}, {-3, 1.5f, 4}, {5, -2, -1}};
     for (bool orthographic : {true, false}) {
         Camera& camera = MakeCamera("camera", orthographic, {8, 6, 9}, YawPitch(40, 25));
@@ -154,9 +154,8 @@ TEST_F(CameraTest, IsometricRayThroughATileCentreHitsThatTile) {
 
 TEST_F(CameraTest, MainPrefersTheMarkedLiveActiveEnabledCamera) {
     EXPECT_EQ(Camera::Main(scene), nullptr);
-    t.engine.GetTemplates().Register("Cameras/Marked", [](SceneObject& root) {
-        root.AddComponent<Camera>().isMain = true;
-    });
+    t.engine.GetTemplates().Register(
+        "Cameras/Marked", [](SceneObject& root) { root.AddComponent<Camera>().isMain = true; });
     ASSERT_NE(t.engine.GetTemplates().Find("Cameras/Marked"), nullptr);
     EXPECT_EQ(Camera::Main(scene), nullptr) << "a template is not in the scene";
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/render/ParticleSystem.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/SceneObject.h"
 #include "support/TestEngine.h"
 
@@ -13,7 +13,7 @@ namespace pz {
 namespace {
 
 class ParticleSystemTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     Scene& scene = t.GetScene();
 
@@ -57,8 +57,8 @@ TEST_F(ParticleSystemTest, BurstParticlesLiveTheirLifetimesOnTheGameClock) {
 
     for (double elapsed : {0.25, 0.5, 0.75}) {
         t.Seconds(0.25);
-        const auto alive = std::count_if(lifetimes.begin(), lifetimes.end(),
-                                         [&](float l) { return l > elapsed; });
+        const auto alive =
+            std::count_if(lifetimes.begin(), lifetimes.end(), [&](float l) { return l > elapsed; });
         EXPECT_EQ(static_cast<long>(fx.Particles().size()), alive) << elapsed << " s";
         for (const Particle& p : fx.Particles()) {
             EXPECT_NEAR(p.age, elapsed, 1e-4) << elapsed << " s";

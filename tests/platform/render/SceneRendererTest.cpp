@@ -8,9 +8,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PostProcessVolume.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace pz {
@@ -28,7 +28,7 @@ bool SameMatrix(const glm::mat4& a, const glm::mat4& b) {
 }
 
 class SceneRendererTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     Scene& scene = t.GetScene();
     std::shared_ptr<const MeshData> mesh = std::make_shared<MeshData>();

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/Component.h"
 #include "platform/render/ImageIo.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/SpriteLoader.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace pz {
@@ -31,7 +31,7 @@ Image Page(int n) {
 class Waiter : public Component {
     PZ_COMPONENT(Waiter)
 
-public:
+  public:
     std::shared_ptr<const Image> image;
     bool done = false;
     std::uint64_t doneFrame = 0;
@@ -46,7 +46,7 @@ public:
 // Holds decoding back until the test opens it; opens itself when it goes, so
 // no worker is left waiting.
 class Gate {
-public:
+  public:
     Gate() : opened_(open_.get_future().share()) {}
     ~Gate() { Open(); }
     Gate(const Gate&) = delete;
@@ -64,14 +64,14 @@ public:
         };
     }
 
-private:
+  private:
     std::promise<void> open_;
     std::shared_future<void> opened_;
     bool isOpen_ = false;
 };
 
 class SpriteLoaderTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     fs::path dir;
     Waiter& waiter = t.GetScene().CreateObject("waiter").AddComponent<Waiter>();

@@ -20,7 +20,7 @@ struct Tracker {
 class Runner : public Component {
     PZ_COMPONENT(Runner)
 
-public:
+  public:
     std::vector<std::string> log;
     int alive = 0;
     int* counter = &alive;  // point elsewhere when the runner may die first
@@ -28,8 +28,7 @@ public:
     Process Steps(std::string name, int count) {
         Tracker t(*counter);
         for (int i = 0; i < count; ++i) {
-            log.push_back(name + std::to_string(i) + "@" +
-                          std::to_string(Context().FrameCount()));
+            log.push_back(name + std::to_string(i) + "@" + std::to_string(Context().FrameCount()));
             co_await NextFrame{};
         }
         log.push_back(name + "end@" + std::to_string(Context().FrameCount()));
@@ -91,7 +90,7 @@ public:
 };
 
 class SchedulerTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     SceneObject& object = t.GetScene().CreateObject("runner");
     Runner& runner = object.AddComponent<Runner>();
@@ -201,7 +200,8 @@ TEST_F(SchedulerTest, FailureOfAResumedProcessIsReportedAndEndsOnlyIt) {
     EXPECT_EQ(runner.log.back(), "send@3");
     bool reported = false;
     for (const auto& line : t.console.Captured()) {
-        reported |= line.channel == ConsoleChannel::Error && line.text.find("boom") != std::string::npos;
+        reported |=
+            line.channel == ConsoleChannel::Error && line.text.find("boom") != std::string::npos;
     }
     EXPECT_TRUE(reported);
 }

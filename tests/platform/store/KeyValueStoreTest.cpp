@@ -1,9 +1,9 @@
 #include "platform/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,7 +49,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 // A second, independent connection: shows what is really in the file, not
 // what the store's cache holds.
 class RawDatabase {
-public:
+  public:
     explicit RawDatabase(const fs::path& file) {
         sqlite3* raw = nullptr;
         if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -96,7 +96,7 @@ public:
         return rows.empty() ? std::string() : rows.begin()->first;
     }
 
-private:
+  private:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_{nullptr, sqlite3_close};
 };
 
@@ -113,7 +113,7 @@ fs::path UniqueTempDirectory(const char* prefix) {
 }
 
 class KeyValueStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = UniqueTempDirectory("plazora-store");
         console_.SetEcho(false);
@@ -893,7 +893,7 @@ std::optional<int> CommonGeneration(KeyValueStore& store) {
 }
 
 class KeyValueStoreCrashTest : public KeyValueStoreTest {
-protected:
+  protected:
     void SetUp() override {
         KeyValueStoreTest::SetUp();
         seed_ = std::random_device()();

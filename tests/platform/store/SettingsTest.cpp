@@ -19,9 +19,10 @@ namespace {
 using test::ScopedEnv;
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plazora-settings-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plazora-settings-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         file_ = folder_ / "plazora" / "settings.ini";
@@ -236,17 +237,10 @@ TEST_F(SettingsTest, SetRefusesWhatTheFileCannotHold) {
         std::string value;
     };
     const Case cases[] = {
-        {"", "v"},
-        {"two words", "v"},
-        {"a=b", "v"},
-        {".leading", "v"},
-        {"trailing.", "v"},
-        {"a..b", "v"},
-        {"[section]", "v"},
-        {"key", "line\nbreak"},
-        {"key", "carriage\rreturn"},
-        {"key", " padded"},
-        {"key", "padded\t"},
+        {"", "v"},          {"two words", "v"},     {"a=b", "v"},
+        {".leading", "v"},  {"trailing.", "v"},     {"a..b", "v"},
+        {"[section]", "v"}, {"key", "line\nbreak"}, {"key", "carriage\rreturn"},
+        {"key", " padded"}, {"key", "padded\t"},
     };
     for (const auto& c : cases) {
         console_.ClearCaptured();

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "support/TestEngine.h"

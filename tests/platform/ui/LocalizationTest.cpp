@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class LocalizationTest : public ::testing::Test {
-protected:
+  protected:
     std::ostringstream out;
     std::ostringstream err;
     Console console{out, err};

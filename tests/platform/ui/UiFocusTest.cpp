@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiSystem.h"
@@ -23,7 +23,7 @@ using Log = std::vector<std::string>;
 // A 1280x720 canvas at scale 1 with buttons given by their window
 // rectangles, each logging its pointer events.
 class UiFocusTest : public ::testing::Test {
-public:  // the case tables build with it too
+  public:  // the case tables build with it too
     test::TestEngine t;
     SceneObject& canvasObject = t.GetScene().CreateObject("canvas");
     Canvas& canvas = canvasObject.AddComponent<Canvas>();
@@ -73,7 +73,7 @@ public:  // the case tables build with it too
 // Two rows, made out of order; "b" sits a little lower than "a" and "c"
 // but is still on their row.
 class ReadingOrder : public UiFocusTest {
-protected:
+  protected:
     void SetUp() override {
         Button("e", {500, 400});
         Button("c", {900, 100});
@@ -158,10 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](UiFocusTest& test, SceneObject&) {
                      test.Element("cover", {350, 50}, {300, 200}).AddComponent<UIImage>();
                  }},
-        SkipCase{"nothing takes the pointer",
-                 [](UiFocusTest&, SceneObject& b) {
-                     b.GetComponent<UIImage>()->raycastTarget = false;
-                 }},
+        SkipCase{
+            "nothing takes the pointer",
+            [](UiFocusTest&, SceneObject& b) { b.GetComponent<UIImage>()->raycastTarget = false; }},
         SkipCase{"disabled",
                  [](UiFocusTest&, SceneObject& b) {
                      b.GetComponent<PointerEventTrigger>()->isDisabled = [] { return true; };

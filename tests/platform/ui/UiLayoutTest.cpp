@@ -7,10 +7,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiSystem.h"
@@ -37,7 +37,7 @@ void ExpectRect(const Rect& actual, const Rect& expected, const std::string& wha
 }
 
 class UiLayoutTest : public ::testing::Test {
-protected:
+  protected:
     test::TestEngine t;
     SceneObject& canvasObject = t.GetScene().CreateObject("canvas");
     Canvas& canvas = canvasObject.AddComponent<Canvas>();

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiSystem.h"
@@ -22,7 +22,7 @@ namespace {
 class OverProbe : public Component {
     PZ_COMPONENT(OverProbe)
 
-public:
+  public:
     std::vector<std::string> seen;
     void Update() override {
         if (Context().Get<Input>().PointerWentDown()) {
@@ -34,7 +34,7 @@ public:
 
 // A 1280x720 canvas at scale 1, so window and reference units agree but for y.
 class UiPointerTest : public ::testing::Test {
-protected:
+  protected:
     // Two overlapping buttons; b is drawn later, so it is on top.
     static constexpr glm::vec2 kOnlyA{150, 125};
     static constexpr glm::vec2 kOverlap{275, 175};

@@ -17,11 +17,17 @@ double SteadySeconds() {
 NullAudioDevice::NullAudioDevice(Console& console, std::function<double()> clock)
     : AudioDevice(console), clock_(clock ? std::move(clock) : SteadySeconds) {}
 
-void NullAudioDevice::DoCreateSource(SourceId id) { voices_.emplace(id, Voice{}); }
+void NullAudioDevice::DoCreateSource(SourceId id) {
+    voices_.emplace(id, Voice{});
+}
 
-void NullAudioDevice::DoDestroySource(SourceId id) { voices_.erase(id); }
+void NullAudioDevice::DoDestroySource(SourceId id) {
+    voices_.erase(id);
+}
 
-void NullAudioDevice::DoSetClip(SourceId id, const Source&) { voices_[id].started = false; }
+void NullAudioDevice::DoSetClip(SourceId id, const Source&) {
+    voices_[id].started = false;
+}
 
 void NullAudioDevice::DoSetPitch(SourceId id, float pitch) {
     // A pitch change mid-play stretches what is left, as a real voice would.

@@ -13,7 +13,7 @@ namespace pz {
 // sound card. It plays nothing but keeps a log of what would have played,
 // and tells from a clock whether a voice would still be sounding.
 class NullAudioDevice final : public AudioDevice {
-public:
+  public:
     struct PlayRecord {
         SourceId source;
         std::string clip;
@@ -33,7 +33,7 @@ public:
 
     std::string_view BackendName() const override { return "null"; }
 
-private:
+  private:
     struct Voice {
         double startTime = 0.0;
         double length = 0.0;  // seconds from startTime until the clip ends

@@ -50,8 +50,7 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(Console& console,
                                                std::move(context), nullptr);
 }
 
-std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(Console& console,
-                                                                   int sampleRate,
+std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(Console& console, int sampleRate,
                                                                    std::string& failure) {
     if (sampleRate <= 0) {
         failure = "loopback sample rate " + std::to_string(sampleRate) + " is not positive";
@@ -67,8 +66,8 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(Console& cons
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    auto render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (openLoopback == nullptr || formatSupported == nullptr || render == nullptr) {
         failure = "the loopback entry points of OpenAL are missing";
         return nullptr;
@@ -99,8 +98,8 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(Console& cons
                                                std::move(context), render);
 }
 
-OpenAlAudioDevice::OpenAlAudioDevice(Token, Console& console, DevicePtr device,
-                                     ContextPtr context, LPALCRENDERSAMPLESSOFT render)
+OpenAlAudioDevice::OpenAlAudioDevice(Token, Console& console, DevicePtr device, ContextPtr context,
+                                     LPALCRENDERSAMPLESSOFT render)
     : AudioDevice(console),
       device_(std::move(device)),
       context_(std::move(context)),
@@ -263,7 +262,8 @@ void OpenAlAudioDevice::DoUpdate() {
         ALCint connected = ALC_TRUE;
         alcGetIntegerv(device_.get(), ALC_CONNECTED, 1, &connected);
         if (connected == ALC_FALSE) {
-            GetConsole().Warning("Audio: the sound device was disconnected; the game goes on silently");
+            GetConsole().Warning(
+                "Audio: the sound device was disconnected; the game goes on silently");
             disconnectReported_ = true;
         }
     }

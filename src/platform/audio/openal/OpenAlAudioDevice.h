@@ -26,7 +26,7 @@ class OpenAlAudioDevice final : public AudioDevice {
         explicit Token() = default;
     };
 
-public:
+  public:
     // Opens the named output device (empty: the system default). Returns
     // null and says why in `failure` when there is no device or no context.
     static std::unique_ptr<OpenAlAudioDevice> Open(Console& console, std::string_view deviceName,
@@ -57,7 +57,7 @@ public:
     std::size_t BufferCount() const { return buffers_.size(); }
     std::string_view BackendName() const override { return "OpenAL"; }
 
-private:
+  private:
     struct Voice {
         ALuint source = 0;  // 0: no AL source could be had, the voice is mute
         ALuint buffer = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/physics/BoxCollider.h"
 #include "platform/base/Console.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/SceneObject.h"
@@ -22,11 +22,15 @@ constexpr float kMinHalfExtent = 5e-4f;
 constexpr float kStaticFriction = 0.6f;
 constexpr float kFallbackMass = 1.0f;
 
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
 glm::vec3 ToGlm(const btVector3& v) {
     return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
 }
-btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 glm::quat ToGlm(const btQuaternion& q) {
     return {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()),
             static_cast<float>(q.z())};
@@ -74,7 +78,9 @@ PhysicsBody::PhysicsBody(SceneObject& object, std::uint64_t id, btDiscreteDynami
                          Console& console)
     : object_(object), id_(id), world_(&world), console_(&console) {}
 
-PhysicsBody::~PhysicsBody() { Leave(); }
+PhysicsBody::~PhysicsBody() {
+    Leave();
+}
 
 bool PhysicsBody::Sync() {
     SceneObject* object = object_.Get();
@@ -165,8 +171,8 @@ bool PhysicsBody::MovedByScript(const SceneObject& object) const {
 void PhysicsBody::Rebuild(const Shape& wanted, const SceneObject& object) {
     // A dynamic body that stays dynamic keeps its motion through a change of
     // shape or mass; anything else starts from its transform, at rest.
-    const bool keepMotion = inWorld_ && shape_ && shape_->kind == Kind::Dynamic &&
-                            wanted.kind == Kind::Dynamic;
+    const bool keepMotion =
+        inWorld_ && shape_ && shape_->kind == Kind::Dynamic && wanted.kind == Kind::Dynamic;
     btTransform placement = FromTransform(object);
     btVector3 linear(0, 0, 0);
     btVector3 angular(0, 0, 0);

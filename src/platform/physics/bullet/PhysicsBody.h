@@ -23,7 +23,7 @@ class SceneObject;
 // dynamic) changes, and leaves the world while its object is inactive or
 // shrunk to nothing.
 class PhysicsBody {
-public:
+  public:
     PhysicsBody(SceneObject& object, std::uint64_t id, btDiscreteDynamicsWorld& world,
                 Console& console);
     ~PhysicsBody();
@@ -46,7 +46,7 @@ public:
     // the boxes that the ray enters at or after its origin.
     std::optional<float> RayEntry(const glm::vec3& origin, const glm::vec3& direction) const;
 
-private:
+  private:
     enum class Kind { Static, Kinematic, Dynamic };
     struct Box {
         glm::vec3 center;

@@ -82,7 +82,8 @@ UiDraw UiText(std::string text, glm::vec2 topLeft, glm::vec2 size, float pixelHe
 // of its own, since a font's newly written glyphs reach one renderer.
 class FreshRenderer {
   public:
-    explicit FreshRenderer(Console& console) : font_(console, GameFacts::Fonts()), renderer_(font_, console) {}
+    explicit FreshRenderer(Console& console)
+        : font_(console, GameFacts::Fonts()), renderer_(font_, console) {}
 
     Image Draw(const RenderFrame& frame) {
         renderer_.Draw(BlackFrame());  // no world and no interface to keep
