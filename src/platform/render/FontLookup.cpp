@@ -18,6 +18,15 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// A font configuration of our own for one lookup, destroyed after it: the
+// library's shared default configuration would stay allocated until exit
+// (reported as a leak by every leak checker), and the lookup runs once at
+// start-up, where loading the configuration costs a few milliseconds.
+struct ConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+
 bool SameFamily(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -41,7 +50,8 @@ bool HasFamily(const FcPattern& face, std::string_view family) {
 // nothing when it has none at all. With `exact`, a face of another family
 // (the configuration always offers one) or a regular face for the bold cut
 // does not count.
-std::optional<FontCandidate> Match(const std::string& family, bool bold, bool exact) {
+std::optional<FontCandidate> Match(FcConfig* config, const std::string& family, bool bold,
+                                   bool exact) {
     Pattern pattern(FcPatternCreate());
     if (!pattern) {
         return std::nullopt;
@@ -50,12 +60,12 @@ std::optional<FontCandidate> Match(const std::string& family, bool bold, bool ex
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-    if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) == FcFalse) {
+    if (config == nullptr || FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
         return std::nullopt;
     }
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const Pattern face(FcFontMatch(nullptr, pattern.get(), &result));
+    const Pattern face(FcFontMatch(config, pattern.get(), &result));
     FcChar8* file = nullptr;
     if (!face || FcPatternGetString(face.get(), FC_FILE, 0, &file) != FcResultMatch) {
         return std::nullopt;
@@ -90,11 +100,12 @@ std::vector<FontCandidate> FindFontCandidates(const FontRequest& request, bool b
             candidates.push_back(std::move(*candidate));
         }
     };
+    const Config config(FcInitLoadConfigAndFonts());
     for (const std::string& family : request.families) {
-        add(Match(family, bold, true));
+        add(Match(config.get(), family, bold, true));
     }
     if (!request.fallbackFamily.empty()) {
-        add(Match(request.fallbackFamily, bold, false));
+        add(Match(config.get(), request.fallbackFamily, bold, false));
     }
     const std::filesystem::path& file = bold ? request.boldFile : request.regularFile;
     if (!file.empty()) {
