@@ -97,6 +97,7 @@ void ForEachCount(Result& r, Visit visit) {
     visit(r.stats.continues, false);
     visit(r.stats.abandoned, false);
     visit(r.stats.turns, false);
+    visit(r.stats.interruptedTurns, false);
     visit(r.stats.longestGameFrames, true);
     visit(r.stats.gameFrames, false);
     visit(r.stats.mostTurns, true);
@@ -205,9 +206,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const SoakResult& r = *result;
     std::cout << "runs " << r.runs << " continues " << r.stats.continues << " abandoned "
-              << r.stats.abandoned << " turns " << r.stats.turns << " most turns "
-              << r.stats.mostTurns << " longest game " << r.stats.longestGameFrames
-              << " frames, average "
+              << r.stats.abandoned << " turns " << r.stats.turns << " (ended by a restart "
+              << r.stats.interruptedTurns << ") most turns " << r.stats.mostTurns
+              << " longest game " << r.stats.longestGameFrames << " frames, average "
               << (r.games > 0 ? r.stats.gameFrames / static_cast<std::uint64_t>(r.games) : 0)
               << ", wall " << seconds << " s\n";
     std::cout << "checked: saves " << r.stats.saves << " restores " << r.stats.restores

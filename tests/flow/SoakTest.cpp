@@ -91,7 +91,7 @@ TEST_F(SoakTest, RandomGamesKeepEveryRule) {
     EXPECT_GT(stats.settledMenus, 1);
     EXPECT_GT(stats.jokers, 0);
     EXPECT_GT(stats.tutorials, 0);
-    EXPECT_GE(stats.saves, stats.turns);
+    EXPECT_GE(stats.saves, stats.turns - stats.interruptedTurns);
     EXPECT_LE(stats.longestGameFrames, SoakChecker::kMaxGameFrames);
     std::cout << "[ soak     ] games " << result.games << " frames " << result.frames << " runs "
               << result.runs << " turns " << stats.turns << " saves " << stats.saves << " restores "

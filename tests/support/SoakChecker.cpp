@@ -85,6 +85,11 @@ void SoakChecker::StartRun(BoardEventRecorder& recorder) {
     lastJokerRunning_ = false;
     lastCards_ = 0;
     jokerOrdered_.reset();
+    if (turn_) {
+        // The run ended inside a turn, as a kill would: the store keeps the
+        // turn before, which the restore check compares.
+        ++stats_.interruptedTurns;
+    }
     turn_.reset();
     turnStarted_ = false;
     populationBase_ = 0;

@@ -43,11 +43,12 @@ class SoakChecker {
         int abandoned = 0;  // games left for a new one
         int continues = 0;
         int turns = 0;
-        int saves = 0;         // each compared with the board it saved
-        int restores = 0;      // continued boards compared with the store
-        int settledMenus = 0;  // object counts compared with the baseline
-        int jokers = 0;        // joker buildings that replaced the queue's head
-        int tutorials = 0;     // showings of the tutorial
+        int interruptedTurns = 0;  // ended by a restart before their save
+        int saves = 0;             // each compared with the board it saved
+        int restores = 0;          // continued boards compared with the store
+        int settledMenus = 0;      // object counts compared with the baseline
+        int jokers = 0;            // joker buildings that replaced the queue's head
+        int tutorials = 0;         // showings of the tutorial
         std::uint64_t longestGameFrames = 0;
         std::uint64_t gameFrames = 0;  // of the finished games, for the average
         int mostTurns = 0;
