@@ -24,12 +24,23 @@ std::string Unquote(std::string_view text) {
                 throw std::invalid_argument("a string ends in a backslash");
             }
             switch (text[++i]) {
-                case 'n': c = '\n'; break;
-                case 't': c = '\t'; break;
-                case 'r': c = '\r'; break;
-                case '"': c = '"'; break;
-                case '\\': c = '\\'; break;
-                default: throw std::invalid_argument("an unknown escape \\" + std::string(1, text[i]));
+                case 'n':
+                    c = '\n';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                case '"':
+                    c = '"';
+                    break;
+                case '\\':
+                    c = '\\';
+                    break;
+                default:
+                    throw std::invalid_argument("an unknown escape \\" + std::string(1, text[i]));
             }
         }
         out += c;
@@ -77,9 +88,8 @@ Catalogue Catalogue::Parse(std::string_view text, std::vector<std::string>& prob
                 const std::size_t at = header.find("Plural-Forms:");
                 if (at != std::string::npos) {
                     const std::size_t end = header.find('\n', at);
-                    catalogue.pluralForms_ =
-                        std::string(Trim(std::string_view(header).substr(
-                            at + 13, end == std::string::npos ? end : end - at - 13)));
+                    catalogue.pluralForms_ = std::string(Trim(std::string_view(header).substr(
+                        at + 13, end == std::string::npos ? end : end - at - 13)));
                 }
             } else if (!pending.context) {
                 // Not the game's: the launcher's and the software centre's

@@ -16,7 +16,7 @@ class Catalogue {
   public:
     struct Entry {
         std::string msgid;
-        std::string msgidPlural;               // empty unless the entry counts something
+        std::string msgidPlural;                // empty unless the entry counts something
         std::vector<std::string> translations;  // msgstr, or msgstr[0..]
         bool fuzzy = false;
     };

@@ -34,18 +34,29 @@ struct PluralRule::Node {
             return a != 0 || args[1]->Eval(n) != 0 ? 1 : 0;
         }
         const unsigned long b = args[1]->Eval(n);
-        if (op == "==") return a == b;
-        if (op == "!=") return a != b;
-        if (op == "<") return a < b;
-        if (op == ">") return a > b;
-        if (op == "<=") return a <= b;
-        if (op == ">=") return a >= b;
-        if (op == "+") return a + b;
-        if (op == "-") return a - b;
-        if (op == "*") return a * b;
+        if (op == "==")
+            return a == b;
+        if (op == "!=")
+            return a != b;
+        if (op == "<")
+            return a < b;
+        if (op == ">")
+            return a > b;
+        if (op == "<=")
+            return a <= b;
+        if (op == ">=")
+            return a >= b;
+        if (op == "+")
+            return a + b;
+        if (op == "-")
+            return a - b;
+        if (op == "*")
+            return a * b;
         // A catalogue dividing by zero is wrong, but must not crash the game.
-        if (op == "/") return b == 0 ? 0 : a / b;
-        if (op == "%") return b == 0 ? 0 : a % b;
+        if (op == "/")
+            return b == 0 ? 0 : a / b;
+        if (op == "%")
+            return b == 0 ? 0 : a % b;
         return 0;
     }
 };

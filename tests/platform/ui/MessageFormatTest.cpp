@@ -32,11 +32,11 @@ TEST(NumberFormat, GroupsThousandsAsEachLanguageWritesThem) {
         {"en", -1234567, "-1,234,567"},
         {"de", 3250, "3.250"},
         {"de", 100000, "100.000"},
-        {"de_AT", 3250, "3.250"},            // the base language's grouping
-        {"fr", 3250, "3\u202f250"},          // narrow no-break space
+        {"de_AT", 3250, "3.250"},    // the base language's grouping
+        {"fr", 3250, "3\u202f250"},  // narrow no-break space
         {"fr_CA", 1234567, "1\u202f234\u202f567"},
-        {"sr@latin", 3250, "3,250"},         // unknown: English's
-        {"pt_BR", 3250, "3.250"},            // a region of its own
+        {"sr@latin", 3250, "3,250"},  // unknown: English's
+        {"pt_BR", 3250, "3.250"},     // a region of its own
         {"pt", 3250, "3\u00a0250"},
         {"en", std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},
     };
@@ -62,7 +62,8 @@ TEST(PluralRule, ChoosesTheFormTheHeaderSays) {
          {0, 1, 2, 2, 2, 0, 1, 2, 2}},
         {"nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
          "n%100>=11 ? 4 : 5;",
-         {0, 1, 2, 3, 11, 100}, {0, 1, 2, 3, 4, 5}},
+         {0, 1, 2, 3, 11, 100},
+         {0, 1, 2, 3, 4, 5}},
         {"nplurals=2; plural=!(n==1);", {1, 3}, {0, 1}},
         {"nplurals=2; plural=n/0 + n%0;", {7}, {0}},  // wrong, but no crash
         {"nplurals=2; plural=n+5;", {0, 1}, {0, 0}},  // forms past nplurals: the first
