@@ -14,8 +14,8 @@ endif()
 
 install(TARGETS plazora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/plazora)
-install(FILES data/${PLAZORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/${PLAZORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The catalogues, and the launcher entry and metadata translated from them.
+include(${CMAKE_CURRENT_LIST_DIR}/Translations.cmake)
 # The icons are rendered by scripts/render-icons and committed, so that
 # building never needs a display.
 foreach(size 16 32 48 64 128 256)

@@ -323,7 +323,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         // The building draws have their own generator; one seed covers both.
         WeightedRandomizer<int>::Seed(seed);
     }
-    StartScene::RegisterContent(engine, cl.lang);
+    StartScene::RegisterContent(engine, cl.lang, settings.Get("ui.language"));
 
     std::unique_ptr<WindowFrontEnd> window;
     if (!cl.headless) {

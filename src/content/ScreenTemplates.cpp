@@ -198,7 +198,7 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     RecordLines(kit, record, -26.0f, menu.lineBottomLeft, menu.lineBottomRight);
     if (const Localization* table = kit.Table()) {
         menu.soundLocalizedText = LocalizedString(*table);
-        menu.highscoreLocalizedText = LocalizedString(*table, "mainmenu.record");
+        menu.highscoreLocalizedText = LocalizedString(*table, "mainmenu.record.value");
     }
 }
 
@@ -253,6 +253,11 @@ void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, c
     UIText& label = kit.Label(panel, "JokersLabel", {kTopLeft, {68.0f, -14.0f}, {190.0f, 22.0f}},
                               kit.Tr("game.jokers"), 17.0f, Palette::kInkSoft);
     label.align = TextAlign::Left;
+    display.jokerCardsLabelText = &label;
+    if (const Localization* table = kit.Table()) {
+        display.jokerCardsLocalizedText = LocalizedString(*table, "game.jokers");
+        label.text = table->GetCounted("game.jokers", 0);
+    }
     UIText& count = kit.Label(panel, "JokerCount", {kTopLeft, {68.0f, -36.0f}, {80.0f, 34.0f}}, "0",
                               30.0f, Palette::kInk, true);
     count.align = TextAlign::Left;
@@ -397,7 +402,7 @@ void BuildGameOver(const UiKit& kit, SceneObject& root) {
                                    "", 22.0f, Palette::kAccent, true);
     if (const Localization* table = kit.Table()) {
         screen.newRecordLocalizedText = LocalizedString(*table, "gameover.newrecord");
-        screen.recordLocalizedText = LocalizedString(*table, "mainmenu.record");
+        screen.recordLocalizedText = LocalizedString(*table, "mainmenu.record.value");
     }
     screen.buttons.emplace_back(&kit.Button<UIButton>(
         panel, "GameOverContinueButton", {kBottom, {0.0f, 32.0f}, {300.0f, 62.0f}},

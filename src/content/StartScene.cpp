@@ -17,10 +17,13 @@
 
 namespace pz {
 
-void StartScene::RegisterContent(Engine& engine, const std::optional<std::string>& language) {
+void StartScene::RegisterContent(Engine& engine, const std::optional<std::string>& language,
+                                 const std::optional<std::string>& languageSetting) {
     Assets& assets = engine.GetAssets();
-    assets.Add(Localization::kAssetPath,
-               Localization::Load(assets.Root(), language, engine.GetConsole()));
+    assets.Add(
+        Localization::kAssetPath,
+        Localization::Load(assets.Root(), {language, languageSetting},
+                           Localization::LocaleVariables::FromEnvironment(), engine.GetConsole()));
     GameEvents::Register(assets);
     assets.RegisterJson(SharedGameData::kAssetPath, &SharedGameData::FromJson);
     BoardTemplates::Register(engine);

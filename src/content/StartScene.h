@@ -17,8 +17,10 @@ struct StartOptions {
 // object "GameEventManager" with its event references, and the controller.
 class StartScene {
   public:
-    // `language`: the --lang choice; unset, the system locale decides.
-    static void RegisterContent(Engine& engine, const std::optional<std::string>& language = {});
+    // `language`: the --lang choice, then `languageSetting` (the saved
+    // ui.language); unset, LANGUAGE and the system locale decide.
+    static void RegisterContent(Engine& engine, const std::optional<std::string>& language = {},
+                                const std::optional<std::string>& languageSetting = {});
     static void Build(Engine& engine, const StartOptions& options = {});
     // Only the scene object "GameEventManager" with its event references:
     // the start of a scene without the controller (tests, tools).

@@ -35,7 +35,7 @@ void UIGameOver::ShowRecord() {
     if (sharedGameData != nullptr && sharedGameData->isNewRecord) {
         text->SetText(newRecordLocalizedText.GetLocalizedString());
     } else if (record > 0) {
-        text->SetText(recordLocalizedText.GetLocalizedString() + ": " + std::to_string(record));
+        text->SetText(recordLocalizedText.GetFormatted({recordLocalizedText.FormatNumber(record)}));
     } else {
         text->SetText("");
     }
@@ -64,7 +64,7 @@ Process UIGameOver::CountUp() {
             static_cast<std::int32_t>(gap * SCORE_INCREASE_SPEED * GetEngine().DeltaTime());
         displayValue += std::max(1, step);
         if (UIText* text = population.Get()) {
-            text->SetText(std::to_string(displayValue));
+            text->SetText(recordLocalizedText.FormatNumber(displayValue));
         }
         co_await NextFrame{};
     }

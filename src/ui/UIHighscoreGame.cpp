@@ -23,7 +23,7 @@ void PlayWithSoundOn(const Ref<AudioSource>& sound) {
 }  // namespace
 
 PZ_REFERENCES(UIHighscoreGame, UIEntity, scoreDisplayText, jokerCardsDisplayText,
-              jokerPointsDisplayProgress, animator, jokerSound, jokerCardSound)
+              jokerCardsLabelText, jokerPointsDisplayProgress, animator, jokerSound, jokerCardSound)
 
 const HandlerTable& UIHighscoreGame::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UIHighscoreGame>({
@@ -59,7 +59,7 @@ void UIHighscoreGame::UpdatePopulation() {
             CountStep(scoreDisplayValue, sharedGameData->populationScore, GetEngine().DeltaTime());
     }
     if (UIText* text = scoreDisplayText.Get()) {
-        text->SetText(std::to_string(scoreDisplayValue));
+        text->SetText(jokerCardsLocalizedText.FormatNumber(scoreDisplayValue));
     }
 }
 
@@ -69,7 +69,11 @@ void UIHighscoreGame::Update() {
     }
     UpdatePopulation();
     if (UIText* text = jokerCardsDisplayText.Get()) {
-        text->SetText(std::to_string(sharedGameData->currentJokerCards));
+        text->SetText(jokerCardsLocalizedText.FormatNumber(sharedGameData->currentJokerCards));
+    }
+    if (UIText* label = jokerCardsLabelText.Get();
+        label != nullptr && !jokerCardsLocalizedText.IsEmpty()) {
+        label->SetText(jokerCardsLocalizedText.GetCounted(sharedGameData->currentJokerCards));
     }
     if (isGetJokerProcess) {
         return;

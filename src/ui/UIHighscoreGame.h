@@ -4,6 +4,7 @@
 
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/LocalizedString.h"
 #include "ui/UIEntity.h"
 
 namespace pz {
@@ -28,6 +29,9 @@ class UIHighscoreGame : public UIEntity {
     // Set on the template.
     Ref<UIText> scoreDisplayText;
     Ref<UIText> jokerCardsDisplayText;
+    // The label above the joker count: "Joker" or "Jokers" as the count says.
+    Ref<UIText> jokerCardsLabelText;
+    LocalizedString jokerCardsLocalizedText;
     Ref<UIImage> jokerPointsDisplayProgress;
     Ref<Animator> animator;
     Ref<AudioSource> jokerSound;

@@ -73,8 +73,8 @@ Process UIMainMenu::ShowHighscore() {
     const int record = GameState::LoadHighscoreValue();
     if (UIText* text = highscoreText.Get()) {
         text->SetText(record <= 0 ? std::string()
-                                  : highscoreLocalizedText.GetLocalizedString() + ": " +
-                                        std::to_string(record));
+                                  : highscoreLocalizedText.GetFormatted(
+                                        {highscoreLocalizedText.FormatNumber(record)}));
     }
     float t = 0.0f;
     while (t < 1.0f) {

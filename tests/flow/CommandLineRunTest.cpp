@@ -202,7 +202,7 @@ TEST_F(CommandLineRunTest, StandardOutputHoldsOnlyTheDumpLines) {
     for (const std::string& line : lines) {
         EXPECT_TRUE(nlohmann::json::accept(line)) << line;
     }
-    EXPECT_NE(run.err.find("no string table"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no catalogue for the system's language"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("unknown command \"foo\\x1b[2J\""), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "no raw escape byte on the terminal";
 }

@@ -86,7 +86,8 @@ TEST_F(GameOverTest, AThousandCountsFastThenByOnesAndEndsExactly) {
     for (const Seen& seen : frames) {
         if (seen.value != last) {
             steps.push_back(seen.value - last);
-            EXPECT_EQ(seen.text, std::to_string(seen.value));
+            // Grouped as English writes numbers (the fixture's language).
+            EXPECT_EQ(seen.text, seen.value >= 1000 ? "1,000" : std::to_string(seen.value));
             const int gap = 1000 - last;
             EXPECT_EQ(steps.back(), std::max(1, gap * 5 / 2 / 60)) << "gap " << gap;
             last = seen.value;

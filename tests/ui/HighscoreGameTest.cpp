@@ -44,9 +44,20 @@ TEST_F(HighscoreGameTest, ADisplayStartsFromTheCurrentValuesWithoutCounting) {
     f.data->jokerPointLimit = 250;
     f.data->currentJokerCards = 2;
     Show();
-    EXPECT_EQ(Population(), "4321");
+    EXPECT_EQ(Population(), "4,321");  // grouped as English writes it
     EXPECT_FLOAT_EQ(Gauge(), 0.5f);
     EXPECT_EQ(f.Part<UIText>("JokerCount")->GetText(), "2");
+    EXPECT_EQ(f.Part<UIText>("JokersLabel")->GetText(), "Jokers");
+}
+
+// The label over the joker count takes the count's plural form.
+TEST_F(HighscoreGameTest, TheJokerLabelFollowsTheCount) {
+    f.data->currentJokerCards = 1;
+    Show();
+    EXPECT_EQ(f.Part<UIText>("JokersLabel")->GetText(), "Joker");
+    f.data->currentJokerCards = 3;
+    f.t.Frames(1);
+    EXPECT_EQ(f.Part<UIText>("JokersLabel")->GetText(), "Jokers");
 }
 
 TEST_F(HighscoreGameTest, APopulationGainOfOneShowsOnTheNextFrame) {

@@ -81,8 +81,8 @@ TEST_P(MainMenuRecord, ThePanelGrowsAfterTheFadeAroundTheRecordIfThereIsOne) {
 
 INSTANTIATE_TEST_SUITE_P(Records, MainMenuRecord,
                          ::testing::Values(RecordCase{0, ""}, RecordCase{-5, ""},
-                                           RecordCase{1234, "Your record: 1234"},
-                                           RecordCase{1000000, "Your record: 1000000"}),
+                                           RecordCase{1234, "Your record: 1,234"},
+                                           RecordCase{1000000, "Your record: 1,000,000"}),
                          [](const auto& info) { return "Stored" + NumberName(info.param.stored); });
 
 TEST_F(MainMenuTest, NothingOfThePanelMovesBeforeTheDelayedFadeInHasFinished) {

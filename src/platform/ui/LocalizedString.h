@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace pz {
 
@@ -21,6 +24,12 @@ class LocalizedString {
 
     // The text in the table's current language; the key itself without a table.
     const std::string& GetLocalizedString() const;
+    // The text with {0}, {1}... filled in.
+    std::string GetFormatted(std::initializer_list<std::string_view> args) const;
+    // `n` grouped as the table's language writes numbers; plain digits without a table.
+    std::string FormatNumber(std::int64_t n) const;
+    // The form for the count `n`, {0} the grouped number; the key without a table.
+    std::string GetCounted(std::int64_t n) const;
 
   private:
     const Localization* table_ = nullptr;
