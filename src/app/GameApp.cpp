@@ -31,6 +31,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/AssetLocator.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/QuitSignals.h"
 #include "platform/runtime/WindowFrontEnd.h"
 #include "platform/scene/SceneObject.h"
@@ -125,17 +126,44 @@ std::optional<int> SettingInt(const Settings& settings, const std::string& key) 
     }
 }
 
-// The command line first, then what the player's last run left, then defaults.
+// The command line first, then what the player's last run left, then the
+// display (a first window is sized from it).
 WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
     WindowOptions options;
     options.title = GameFacts::kTitle;
-    const int savedWidth = SettingInt(settings, "window.width").value_or(options.width);
-    const int savedHeight = SettingInt(settings, "window.height").value_or(options.height);
-    options.width = std::max(cl.width.value_or(savedWidth), Window::kMinWidth);
-    options.height = std::max(cl.height.value_or(savedHeight), Window::kMinHeight);
+    options.appId = GameFacts::kAppId;
+    const std::optional<int> savedWidth = SettingInt(settings, "window.width");
+    const std::optional<int> savedHeight = SettingInt(settings, "window.height");
+    if (cl.width && cl.height) {
+        options.width = *cl.width;
+        options.height = *cl.height;
+    } else if (savedWidth && savedHeight) {
+        options.width = *savedWidth;
+        options.height = *savedHeight;
+    }
+    const std::optional<int> savedX = SettingInt(settings, "window.x");
+    const std::optional<int> savedY = SettingInt(settings, "window.y");
+    if (savedX && savedY) {
+        options.position = glm::ivec2(*savedX, *savedY);
+    }
+    options.maximized = settings.Get("window.maximized").value_or("false") == "true";
     options.fullscreen =
         cl.fullscreen.value_or(settings.Get("window.fullscreen").value_or("false") == "true");
     return options;
+}
+
+// A window without its icon still works: the launcher entry has one.
+void SetWindowIcon(WindowFrontEnd& window, const std::filesystem::path& assetsDir,
+                   Console& console) {
+    std::string problems;
+    for (const std::filesystem::path& file : GameFacts::IconFiles(assetsDir)) {
+        std::string error;
+        if (window.SetIcon(file, error)) {
+            return;
+        }
+        problems += "\n  " + file.string() + ": " + error;
+    }
+    console.Warning("plazora: the window has no icon; none of these could be used:" + problems);
 }
 
 // The stored size is replaced by the fitting one when the game ends.
@@ -157,8 +185,12 @@ void ReportShrunkWindow(const CommandLine& cl, const Settings& settings, const W
 
 void RememberWindow(const Window& window, Settings& settings) {
     const glm::ivec2 size = window.Size();
+    const glm::ivec2 position = window.Position();
     settings.Set("window.width", std::to_string(size.x));
     settings.Set("window.height", std::to_string(size.y));
+    settings.Set("window.x", std::to_string(position.x));
+    settings.Set("window.y", std::to_string(position.y));
+    settings.Set("window.maximized", window.IsMaximized() ? "true" : "false");
     settings.Set("window.fullscreen", window.IsFullscreen() ? "true" : "false");
     settings.Save();
 }
@@ -170,35 +202,27 @@ bool ScriptOutputClosed(const ScriptRunner* runner) {
 
 // Frames until the script ends, the game quits, the window closes, a quit
 // signal comes or the script's reader goes. The windowed game runs on the
-// wall clock (vsync paces it); headless runs use the fixed frame time, as
-// fast as the machine goes.
+// wall clock, paced by the display; headless runs and scripts use the fixed
+// frame time, as fast as the machine goes.
 void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, WindowFrontEnd* window,
              const QuitSignals& signals) {
-    using Clock = std::chrono::steady_clock;
-    constexpr double kLongestFrame = 0.1;  // a stall must not teleport the game
-    const auto quit = [&] {
+    FrameLoop loop(engine, window);
+    loop.SetQuitCheck([&] {
         return engine.QuitRequested() || signals.Received() != 0 || ScriptOutputClosed(runner);
-    };
-    auto last = Clock::now();
-    while (!quit()) {
-        if (window != nullptr && !window->BeforeFrame()) {
-            break;
-        }
-        if (runner != nullptr && !runner->BeforeFrame()) {
-            if (window == nullptr || runner->Failed() || quit()) {
-                break;
-            }
-            runner = nullptr;  // a finished script leaves the window to the player
-        }
-        double frameTime = cl.frameTime;
-        if (window != nullptr && runner == nullptr) {
-            const auto now = Clock::now();
-            frameTime =
-                std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
-            last = now;
-        }
-        engine.RunFrame(frameTime);
+    });
+    if (runner != nullptr) {
+        loop.SetDriver(
+            [runner] {
+                if (runner->BeforeFrame()) {
+                    return FrameLoop::Step::Frame;
+                }
+                return runner->Failed() ? FrameLoop::Step::Stop : FrameLoop::Step::Finished;
+            },
+            cl.frameTime);
+    } else if (window == nullptr) {
+        loop.SetDriver([] { return FrameLoop::Step::Frame; }, cl.frameTime);
     }
+    loop.Run();
 }
 
 Grid* RunningBoard(Scene& scene) {
@@ -317,6 +341,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     options.viewportWidth = cl.width.value_or(1280);
     options.viewportHeight = cl.height.value_or(720);
     Engine engine(console, options);
+    // The game reads the player's choices (pausing on focus loss) as it goes.
+    engine.Context().Provide<Settings>(settings);
     engine.AddFrameService([&http] { http.Poll(); });
     engine.AddFrameService([&store, &engine] { store->RetryFailedFlush(engine.Time()); });
     if (cl.seed) {
@@ -336,6 +362,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             return 1;
         }
         ReportShrunkWindow(cl, settings, window->GetWindow(), console);
+        SetWindowIcon(*window, *assets.found, console);
         engine.SetAudioDevice(CreateAudioDevice(false, console));
         engine.SetRenderCallback([&window, &startupTrace] {
             window->Render();
@@ -347,7 +374,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     std::unique_ptr<ScriptRunner> runner;
     if (script != nullptr) {
         runner = std::make_unique<ScriptRunner>(engine, *script, std::cout);
-        runner->SetDump([&engine] { return StateDump::Build(engine); });
+        runner->SetDump([&engine, &window] { return StateDump::Build(engine, window.get()); });
         GameScriptCommands::Install(*runner, [&window](const std::filesystem::path& file) {
             if (!window) {
                 return false;

@@ -6,6 +6,12 @@ AssetLocator::Search AssetSearch() {
     return {kAssetsVariable, kName};
 }
 
+std::vector<std::filesystem::path> IconFiles(const std::filesystem::path& assetsDir) {
+    const std::filesystem::path parent = assetsDir.parent_path();
+    return {parent / "data" / "icons" / "128x128.png",
+            parent / "icons" / "hicolor" / "128x128" / "apps" / (std::string(kAppId) + ".png")};
+}
+
 FontRequest Fonts() {
     FontRequest request;
     request.families = {"DejaVu Sans"};

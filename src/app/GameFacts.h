@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include "platform/render/Font.h"
 #include "platform/runtime/AssetLocator.h"
 
@@ -11,10 +14,16 @@ namespace pz::GameFacts {
 inline constexpr const char* kName = "plazora";
 // What the window and message boxes are called.
 inline constexpr const char* kTitle = "Plazora";
+// The window class and application id: the desktop entry's name, so that
+// launchers and docks put the window under the game's own entry and icon.
+inline constexpr const char* kAppId = "io.github.plazora.Plazora";
 // Names the asset folder outright (README.md).
 inline constexpr const char* kAssetsVariable = "PLAZORA_ASSETS";
 
 AssetLocator::Search AssetSearch();
+// Where the window's icon may be, best first: in the source tree beside the
+// assets, or installed among the desktop's icons beside the share folder.
+std::vector<std::filesystem::path> IconFiles(const std::filesystem::path& assetsDir);
 // The interface typeface: DejaVu Sans, which the game's layout is measured
 // in, else the system's sans-serif, else the files the Debian package
 // fonts-dejavu-core puts in place.

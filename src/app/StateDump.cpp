@@ -9,6 +9,7 @@
 #include "core/SharedGameData.h"
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/WindowFrontEnd.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -166,9 +167,30 @@ nlohmann::json GameStateJson() {
             {"highscoreRank", GameState::LoadHighscoreRank()}};
 }
 
+// What the window shows and how: the loop's and the desktop's view of it.
+nlohmann::json WindowJson(const WindowFrontEnd& frontEnd) {
+    const Window& window = frontEnd.GetWindow();
+    const glm::ivec2 size = window.Size();
+    const glm::ivec2 position = window.Position();
+    return {{"visible", window.Visible()},
+            {"minimized", window.Minimized()},
+            {"focused", window.HasFocus()},
+            {"maximized", window.IsMaximized()},
+            {"fullscreen", window.IsFullscreen()},
+            {"x", position.x},
+            {"y", position.y},
+            {"width", size.x},
+            {"height", size.y},
+            {"refreshRate", window.RefreshRate()},
+            {"vsync", window.VsyncEnabled()},
+            {"presentedFrames", frontEnd.PresentedFrames()},
+            {"lastFrameKept", frontEnd.LastFrameKept()},
+            {"screenSaverAllowed", Window::ScreenSaverAllowed()}};
+}
+
 }  // namespace
 
-nlohmann::json StateDump::Build(Engine& engine) {
+nlohmann::json StateDump::Build(Engine& engine, const WindowFrontEnd* window) {
     nlohmann::json dump;
     dump["frame"] = engine.FrameCount();
     dump["time"] = std::round(engine.Time() * 1e9) / 1e9;  // no float noise in the output
@@ -187,6 +209,10 @@ nlohmann::json StateDump::Build(Engine& engine) {
     }
     if (GameState::Store() != nullptr) {
         dump["gameState"] = GameStateJson();
+    }
+    dump["screenSaverAllowed"] = engine.ScreenSaverAllowed();
+    if (window != nullptr) {
+        dump["window"] = WindowJson(*window);
     }
     return dump;
 }

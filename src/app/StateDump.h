@@ -5,13 +5,15 @@
 namespace pz {
 
 class Engine;
+class WindowFrontEnd;
 
 // The `dump` line: one JSON object with the frame, the game time, the
-// shared game data, and the board and screens while they exist. Field
-// names are the code's own names.
+// shared game data, and the board and screens while they exist, and the
+// window's state in a window. Field names are the code's own names.
 class StateDump {
   public:
-    static nlohmann::json Build(Engine& engine);
+    // `window` null: headless, no `window` object.
+    static nlohmann::json Build(Engine& engine, const WindowFrontEnd* window = nullptr);
 };
 
 }  // namespace pz

@@ -86,6 +86,13 @@ void Game::SetAction(GameAction action) {
     if (sharedGameData != nullptr) {
         sharedGameData->gameAction = action;
     }
+    // A game in play keeps the screen awake while the player thinks; the
+    // menus (a paused game is one) let it sleep. A transition changes nothing.
+    if (action != GameAction::Busy) {
+        const bool inPlay = action == GameAction::HighscoreGame ||
+                            action == GameAction::JokerMenu || action == GameAction::Tutorial;
+        GetEngine().AllowScreenSaver(!inPlay);
+    }
 }
 
 void Game::InitEntities() {

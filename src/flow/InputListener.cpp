@@ -1,5 +1,7 @@
 #include "flow/InputListener.h"
 
+#include "platform/store/Settings.h"
+
 namespace pz {
 
 void InputListener::Update() {
@@ -11,9 +13,14 @@ void InputListener::Update() {
     if (input.PointerWentDown()) {
         RaiseEvent(manager->OnLeftMouseClick);
     }
-    if (input.EscapeWentDown()) {
+    if (input.EscapeWentDown() || (input.FocusLost() && PausesOnFocusLoss())) {
         RaiseEvent(manager->OnPauseGame);
     }
+}
+
+bool InputListener::PausesOnFocusLoss() const {
+    const Settings* settings = Context().Find<Settings>();
+    return settings == nullptr || settings->Get(kPauseOnFocusLossKey).value_or("true") != "false";
 }
 
 }  // namespace pz

@@ -100,6 +100,14 @@ void AudioDevice::SetListenerGain(float gain) {
     DoSetListenerGain(gain);
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    DoSetPaused(paused);
+}
+
 void AudioDevice::Update() {
     DoUpdate();
 }

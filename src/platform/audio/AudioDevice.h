@@ -49,6 +49,12 @@ class AudioDevice {
     // Master volume, linear, in [0, kMaxGain].
     void SetListenerGain(float gain);
     float ListenerGain() const { return listenerGain_; }
+    // Holds every sound where it is, or lets them go on from there: nobody
+    // hears a game whose window cannot be seen. A source played while the
+    // device is paused starts when it resumes; IsPlaying() stays true for
+    // a held sound.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
     // Once per frame: lets the backend release what nothing uses any more.
     void Update();
 
@@ -75,6 +81,7 @@ class AudioDevice {
     virtual void DoPlay(SourceId id, const Source& source) = 0;
     virtual bool DoIsPlaying(SourceId id) const = 0;
     virtual void DoSetListenerGain(float gain) = 0;
+    virtual void DoSetPaused(bool paused) = 0;
     virtual void DoUpdate() = 0;
 
     Source* Find(SourceId id, std::string_view operation);
@@ -85,6 +92,7 @@ class AudioDevice {
     std::unordered_map<SourceId, Source> sources_;
     std::uint32_t nextId_ = 1;
     float listenerGain_ = 1.0f;
+    bool paused_ = false;
 };
 
 }  // namespace pz

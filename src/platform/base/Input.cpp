@@ -23,6 +23,7 @@ void Input::EndFrame() {
     pointerWentDown_ = false;
     pointerWentUp_ = false;
     pointerMoved_ = false;
+    focusLost_ = false;
     keysDown_.clear();
     positionsDown_.clear();
 }

@@ -27,6 +27,8 @@ class Input {
     }
     bool EscapeWentDown() const { return KeyWentDown("Escape"); }
     bool ShiftHeld() const { return shiftHeld_; }
+    // The window lost the keyboard to another one this frame.
+    bool FocusLost() const { return focusLost_; }
 
     void MovePointer(const glm::vec2& position);
     void PressPointer();
@@ -34,6 +36,7 @@ class Input {
     void PressKey(const std::string& name) { keysDown_.insert(name); }
     void PressKeyAt(const std::string& position) { positionsDown_.insert(position); }
     void SetShiftHeld(bool held) { shiftHeld_ = held; }
+    void LoseFocus() { focusLost_ = true; }
     void EndFrame();
 
   private:
@@ -43,6 +46,7 @@ class Input {
     bool pointerHeld_ = false;
     bool pointerMoved_ = false;
     bool shiftHeld_ = false;
+    bool focusLost_ = false;
     std::set<std::string> keysDown_;
     std::set<std::string> positionsDown_;
 };

@@ -75,6 +75,12 @@ class Engine {
     // own in the order below (audio, HTTP polling); runs before the updates.
     void AddFrameService(std::function<void()> service) { services_.push_back(std::move(service)); }
 
+    // Whether the screensaver may start while the game shows what it shows
+    // now (menus, a paused game); the window applies it. Off at start, as
+    // with any program that opens a window.
+    void AllowScreenSaver(bool allowed) { screenSaverAllowed_ = allowed; }
+    bool ScreenSaverAllowed() const { return screenSaverAllowed_; }
+
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
@@ -99,6 +105,7 @@ class Engine {
     std::function<void()> render_;
     std::vector<std::function<void()>> services_;
     bool quitRequested_ = false;
+    bool screenSaverAllowed_ = false;
 };
 
 }  // namespace pz

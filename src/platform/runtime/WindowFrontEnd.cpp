@@ -24,10 +24,18 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOpt
 
 WindowFrontEnd::~WindowFrontEnd() = default;
 
-bool WindowFrontEnd::BeforeFrame() {
-    const WindowInput& events = window_->PollEvents();
+bool WindowFrontEnd::TakeEvents(int waitMs) {
+    const WindowInput& events = waitMs > 0 ? window_->WaitEvents(waitMs) : window_->PollEvents();
     if (events.quitRequested) {
         return false;
+    }
+    // The window system may have lost the picture (uncovered, mapped again).
+    if (events.exposed || !window_->Visible()) {
+        redrawNeeded_ = true;
+    }
+    if (engine_.ScreenSaverAllowed() != screenSaverAllowed_) {
+        screenSaverAllowed_ = engine_.ScreenSaverAllowed();
+        Window::AllowScreenSaver(screenSaverAllowed_);
     }
     Input& input = engine_.GetInput();
     if (events.pointerMoved) {
@@ -47,6 +55,9 @@ bool WindowFrontEnd::BeforeFrame() {
         input.PressKeyAt(position);
     }
     input.SetShiftHeld(events.shiftHeld);
+    if (events.focusLost) {
+        input.LoseFocus();
+    }
     if (events.width > 0 && events.height > 0) {
         engine_.SetViewport(events.width, events.height);
     }
@@ -56,7 +67,20 @@ bool WindowFrontEnd::BeforeFrame() {
 void WindowFrontEnd::Render() {
     RenderFrame frame = SceneRenderer::Build(engine_.Context());
     frame.ui = engine_.GetUi().BuildDrawList(engine_.Context());
+    // The window still shows this very picture: drawing and presenting it
+    // again would change nothing on screen but the CPU's load.
+    const bool unchanged = showsStill_ && !redrawNeeded_ && !screenshot_ &&
+                           frame.particles.empty() && shownWorld_.Matches(frame) &&
+                           shownInterface_.Matches(frame);
+    lastFrameKept_ = unchanged;
+    if (unchanged) {
+        return;
+    }
     renderer_->Draw(frame);
+    shownWorld_.Remember(frame);
+    shownInterface_.Remember(frame);
+    showsStill_ = frame.particles.empty();
+    redrawNeeded_ = false;
     if (screenshot_) {
         std::string error;
         if (!SavePng(*screenshot_, renderer_->ReadPixels(), &error)) {
@@ -65,6 +89,19 @@ void WindowFrontEnd::Render() {
         screenshot_.reset();
     }
     window_->SwapBuffers();
+    ++presentedFrames_;
+}
+
+bool WindowFrontEnd::SetIcon(const std::filesystem::path& file, std::string& error) {
+    const std::optional<Image> icon = LoadPng(file, &error);
+    if (!icon) {
+        return false;
+    }
+    if (!window_->SetIcon(icon->width, icon->height, icon->rgba)) {
+        error = "the window system refused it";
+        return false;
+    }
+    return true;
 }
 
 void WindowFrontEnd::RequestScreenshot(std::filesystem::path file) {

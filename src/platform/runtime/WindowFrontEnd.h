@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "platform/render/gl/InterfaceLayerKey.h"
+#include "platform/render/gl/WorldLayerKey.h"
+#include "platform/runtime/FrameHost.h"
 #include "platform/window/Window.h"
 
 namespace pz {
@@ -17,26 +22,38 @@ struct FontRequest;
 // The game on the desktop: the window's events become the engine's input,
 // and every frame is drawn into the window. Owns the window, its GL context
 // and the renderer; the engine must outlive it.
-class WindowFrontEnd {
+class WindowFrontEnd final : public FrameHost {
   public:
     // Throws std::runtime_error when there is no display or no usable GL.
     // The interface is drawn in the typeface `fonts` asks for.
     WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options,
                    const FontRequest& fonts);
-    ~WindowFrontEnd();
+    ~WindowFrontEnd() override;
     WindowFrontEnd(const WindowFrontEnd&) = delete;
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
-    // Before each frame: events in, viewport size. False once the window
-    // was closed.
-    bool BeforeFrame();
+    // Before each frame: events in, viewport size, the screensaver as the
+    // engine wants it. False once the window was closed.
+    bool BeforeFrame() { return TakeEvents(0); }
+    bool TakeEvents(int waitMs) override;
+    bool Visible() const override { return window_->Visible(); }
+    bool LastFrameKept() const override { return lastFrameKept_; }
+    int RefreshRate() const override { return window_->RefreshRate(); }
+    bool VsyncEnabled() const override { return window_->VsyncEnabled(); }
+    // The window's icon from a PNG file; false, with the reason in `error`,
+    // when it cannot be read.
+    bool SetIcon(const std::filesystem::path& file, std::string& error);
+    // Frames shown in the window since it opened.
+    std::uint64_t PresentedFrames() const { return presentedFrames_; }
     // The engine's render step: draws the scene and the interface, writes a
-    // requested screenshot, and shows the frame.
+    // requested screenshot, and shows the frame; a frame that would show
+    // exactly what the window shows already is neither drawn nor shown.
     void Render();
     // The next drawn frame is also written to `file` as PNG.
     void RequestScreenshot(std::filesystem::path file);
 
     Window& GetWindow() { return *window_; }
+    const Window& GetWindow() const { return *window_; }
 
   private:
     Engine& engine_;
@@ -45,6 +62,14 @@ class WindowFrontEnd {
     std::unique_ptr<Font> font_;
     std::unique_ptr<GlRenderer> renderer_;
     std::optional<std::filesystem::path> screenshot_;
+    // What the window shows now, while that is a still picture (no particles).
+    WorldLayerKey shownWorld_;
+    InterfaceLayerKey shownInterface_;
+    bool showsStill_ = false;
+    bool redrawNeeded_ = true;
+    bool lastFrameKept_ = false;
+    bool screenSaverAllowed_ = false;  // SDL starts with it off
+    std::uint64_t presentedFrames_ = 0;
 };
 
 }  // namespace pz

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +10,8 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+
+#include "platform/window/WindowPlacement.h"
 
 namespace pz {
 
@@ -46,9 +49,43 @@ int OnDisplayLost(Display* /*display*/) {
     _exit(1);
 }
 
+// SDL 2.26 takes the X11 window class from SDL_VIDEO_X11_WMCLASS and the
+// Wayland application id from SDL_VIDEO_WAYLAND_WMCLASS; it reads some of
+// them as hints and some straight from the environment, so both are set.
+// A value the player set in the environment wins.
+void SetWindowClass(const std::string& appId, const std::string& title) {
+    if (!appId.empty()) {
+        for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+            setenv(name, appId.c_str(), 0);
+            SDL_SetHint(name, std::getenv(name));
+        }
+    }
+    // The name the screensaver inhibition and the sound server show.
+    if (!title.empty()) {
+        SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    }
+}
+
+ScreenRect ToScreenRect(const SDL_Rect& rect) {
+    return {{rect.x, rect.y}, {rect.w, rect.h}};
+}
+
+std::vector<ScreenRect> DisplayBounds() {
+    std::vector<ScreenRect> screens;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+            screens.push_back(ToScreenRect(bounds));
+        }
+    }
+    return screens;
+}
+
 }  // namespace
 
-Window::VideoSubsystem::VideoSubsystem() {
+Window::VideoSubsystem::VideoSubsystem(const WindowOptions& options) {
+    SetWindowClass(options.appId, options.title);
     // A click that focuses the window is still a click: the first press on
     // the board must not be swallowed.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -69,22 +106,43 @@ void Window::ContextDeleter::operator()(void* context) const {
     SDL_GL_DeleteContext(context);
 }
 
-Window::Window(const WindowOptions& options) {
-    int width = std::max(options.width, kMinWidth);
-    int height = std::max(options.height, kMinHeight);
-    // A window larger than the display fails to open on some systems and
-    // costs its size in buffers on the others.
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-        (width > usable.w || height > usable.h)) {
-        shrunkFrom_ = glm::ivec2(width, height);
-        width = std::min(width, usable.w);
-        height = std::min(height, usable.h);
+Window::Window(const WindowOptions& options) : video_(options) {
+    const glm::ivec2 minimum{kMinWidth, kMinHeight};
+    SDL_Rect usableRect{};
+    SDL_Rect screenRect{};
+    const ScreenRect usable =
+        SDL_GetDisplayUsableBounds(0, &usableRect) == 0 ? ToScreenRect(usableRect) : ScreenRect{};
+    const glm::ivec2 screen = SDL_GetDisplayBounds(0, &screenRect) == 0
+                                  ? glm::ivec2(screenRect.w, screenRect.h)
+                                  : usable.size;
+    glm::ivec2 size{options.width, options.height};
+    if (size.x <= 0 || size.y <= 0) {
+        size = WindowPlacement::FirstSize(usable, screen, minimum);
+    } else {
+        // A window larger than the display fails to open on some systems and
+        // costs its size in buffers on the others.
+        const glm::ivec2 asked = glm::max(size, minimum);
+        size = WindowPlacement::Fit(asked, usable, minimum);
+        if (size != asked) {
+            shrunkFrom_ = asked;
+        }
     }
-    windowedSize_ = {width, height};
+    const int width = size.x;
+    const int height = size.y;
+    windowedSize_ = size;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (options.position &&
+        WindowPlacement::Reachable({*options.position, size}, DisplayBounds())) {
+        x = options.position->x;
+        y = options.position->y;
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    if (options.maximized) {
+        flags |= SDL_WINDOW_MAXIMIZED;
     }
 
     // Some displays refuse a multisampled visual or context; a window without
@@ -92,8 +150,7 @@ Window::Window(const WindowOptions& options) {
     std::string lastError;
     for (bool multisample : {options.multisample, false}) {
         SetContextAttributes(multisample);
-        window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, width, height, flags));
+        window_.reset(SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags));
         if (window_) {
             context_.reset(SDL_GL_CreateContext(window_.get()));
             if (context_) {
@@ -123,6 +180,7 @@ Window::Window(const WindowOptions& options) {
         XSetIOErrorHandler(OnDisplayLost);
     }
     SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
+    SDL_GetWindowPosition(window_.get(), &windowedPosition_.x, &windowedPosition_.y);
     SetVsync(options.vsync);
 
     int mouseX = 0;
@@ -165,52 +223,82 @@ void Window::AddKeyDown(WindowInput& input, std::int32_t keycode, int scancode) 
 }
 
 const WindowInput& Window::PollEvents() {
+    return WaitEvents(0);
+}
+
+const WindowInput& Window::WaitEvents(int timeoutMs) {
     const glm::vec2 pointer = input_.pointer;
     input_ = WindowInput{};
     input_.pointer = pointer;
 
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-            case SDL_QUIT:
-                input_.quitRequested = true;
-                break;
-            case SDL_MOUSEMOTION:
-                input_.pointer = ToDrawable(event.motion.x, event.motion.y);
-                input_.pointerMoved = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    input_.pointer = ToDrawable(event.button.x, event.button.y);
-                    if (event.type == SDL_MOUSEBUTTONDOWN) {
-                        input_.pointerWentDown = true;
-                    } else {
-                        input_.pointerWentUp = true;
-                    }
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.repeat == 0) {
-                    AddKeyDown(input_, event.key.keysym.sym, event.key.keysym.scancode);
-                    if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
-                        input_.quitRequested = true;
-                    }
-                    if (event.key.keysym.sym == SDLK_F11) {
-                        ToggleFullscreen();
-                    }
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    RememberWindowedSize();
-                }
-                break;
-            default:
-                break;
-        }
+    if (timeoutMs > 0 && SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+        HandleEvent(event);
     }
+    while (SDL_PollEvent(&event) != 0) {
+        HandleEvent(event);
+    }
+    return FinishEvents();
+}
 
+void Window::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            input_.quitRequested = true;
+            break;
+        case SDL_MOUSEMOTION:
+            input_.pointer = ToDrawable(event.motion.x, event.motion.y);
+            input_.pointerMoved = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                input_.pointer = ToDrawable(event.button.x, event.button.y);
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    input_.pointerWentDown = true;
+                } else {
+                    input_.pointerWentUp = true;
+                }
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0) {
+                AddKeyDown(input_, event.key.keysym.sym, event.key.keysym.scancode);
+                if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+                    input_.quitRequested = true;
+                }
+                if (event.key.keysym.sym == SDLK_F11) {
+                    ToggleFullscreen();
+                }
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MOVED:
+                    RememberWindowedSize();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    input_.focusLost = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    input_.focusGained = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    input_.exposed = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+const WindowInput& Window::FinishEvents() {
     input_.shiftHeld = (SDL_GetModState() & KMOD_SHIFT) != 0;
     const glm::ivec2 drawable = DrawableSize();
     input_.width = drawable.x;
@@ -223,19 +311,88 @@ void Window::SwapBuffers() {
 }
 
 void Window::RememberWindowedSize() {
-    if (IsFullscreen()) {
+    if (IsFullscreen() || IsMaximized()) {
         return;
     }
     SDL_GetWindowSize(window_.get(), &windowedSize_.x, &windowedSize_.y);
+    SDL_GetWindowPosition(window_.get(), &windowedPosition_.x, &windowedPosition_.y);
 }
 
 glm::ivec2 Window::Size() const {
-    if (IsFullscreen()) {
+    if (IsFullscreen() || IsMaximized()) {
         return windowedSize_;
     }
     glm::ivec2 size{0};
     SDL_GetWindowSize(window_.get(), &size.x, &size.y);
     return size;
+}
+
+glm::ivec2 Window::Position() const {
+    if (IsFullscreen() || IsMaximized()) {
+        return windowedPosition_;
+    }
+    glm::ivec2 position{0};
+    SDL_GetWindowPosition(window_.get(), &position.x, &position.y);
+    return position;
+}
+
+bool Window::IsMaximized() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+bool Window::Visible() const {
+    const Uint32 flags = SDL_GetWindowFlags(window_.get());
+    return (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+bool Window::Minimized() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool Window::HasFocus() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+int Window::RefreshRate() const {
+    constexpr int kUnknownRate = 60;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return kUnknownRate;
+}
+
+bool Window::SetIcon(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        return false;
+    }
+    // SDL copies the pixels into the window's icon property at once.
+    std::vector<std::uint8_t> pixels = rgba;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        return false;
+    }
+    SDL_SetWindowIcon(window_.get(), surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+void Window::AllowScreenSaver(bool allowed) {
+    if (allowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+bool Window::ScreenSaverAllowed() {
+    return SDL_IsScreenSaverEnabled() == SDL_TRUE;
 }
 
 glm::ivec2 Window::DrawableSize() const {

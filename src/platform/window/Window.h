@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace pz {
 
@@ -27,12 +28,24 @@ struct WindowInput {
     bool shiftHeld = false;
     int width = 0;  // drawable size in pixels
     int height = 0;
+    bool focusLost = false;  // keyboard focus went to another window
+    bool focusGained = false;
+    bool exposed = false;  // the window system asks for the picture again
 };
 
 struct WindowOptions {
     std::string title;  // the application names its window
-    int width = 1280;   // window size in screen coordinates
-    int height = 720;
+    // The window class (X11) and application id (Wayland) that ties the
+    // window to the launcher entry of the same name; empty leaves SDL's.
+    std::string appId;
+    // Window size in screen coordinates; 0 (nothing remembered) sizes the
+    // window from the display (WindowPlacement::FirstSize).
+    int width = 0;
+    int height = 0;
+    // Top left in screen coordinates; centred when absent or when too little
+    // of the window would lie on any display.
+    std::optional<glm::ivec2> position;
+    bool maximized = false;   // width, height and position are then the restored ones
     bool fullscreen = false;  // desktop fullscreen
     bool vsync = true;
     // 4x MSAA in the window itself, when the display offers it. Off by default:
@@ -69,13 +82,34 @@ class Window {
     // Drains the event queue. F11 toggles fullscreen here and is still
     // reported; Ctrl+Q asks to quit, as closing the window does.
     const WindowInput& PollEvents();
+    // As PollEvents, but first sleeps until an event comes or `timeoutMs`
+    // pass: for a window with nothing to show.
+    const WindowInput& WaitEvents(int timeoutMs);
     const WindowInput& Input() const { return input_; }
 
     void SwapBuffers();
 
+    // Whether anything of the window can be seen: false while it is hidden
+    // (unmapped) or minimised.
+    bool Visible() const;
+    bool Minimized() const;
+    bool HasFocus() const;
+    // Frames per second of the display the window is on; 60 when unknown.
+    int RefreshRate() const;
+    // The window's icon from RGBA8 pixels, top row first; false (and
+    // nothing changes) when the pixels do not make such an image.
+    bool SetIcon(int width, int height, const std::vector<std::uint8_t>& rgba);
+    // The screensaver and display power saving may start (SDL keeps them
+    // off while a window is open unless told otherwise).
+    static void AllowScreenSaver(bool allowed);
+    static bool ScreenSaverAllowed();
+
     // The windowed size in screen coordinates (what to store in the settings),
-    // also while fullscreen.
+    // also while fullscreen or maximised: the size the window gets back.
     glm::ivec2 Size() const;
+    // The windowed top left in screen coordinates, as Size().
+    glm::ivec2 Position() const;
+    bool IsMaximized() const;
     // The size asked for when it was larger than the display's usable area
     // and the window was made to fit that area instead.
     const std::optional<glm::ivec2>& ShrunkFrom() const { return shrunkFrom_; }
@@ -91,8 +125,9 @@ class Window {
 
   private:
     // Holds SDL's video subsystem for as long as the window and context live.
+    // The window class is SDL's to set, from hints read as it starts.
     struct VideoSubsystem {
-        VideoSubsystem();
+        explicit VideoSubsystem(const WindowOptions& options);
         ~VideoSubsystem();
         VideoSubsystem(const VideoSubsystem&) = delete;
         VideoSubsystem& operator=(const VideoSubsystem&) = delete;
@@ -105,6 +140,10 @@ class Window {
     };
 
     glm::vec2 ToDrawable(int x, int y) const;
+    void HandleEvent(const SDL_Event& event);
+    const WindowInput& FinishEvents();
+    // Keeps the size and position the window returns to, while it is
+    // neither fullscreen nor maximised.
     void RememberWindowedSize();
 
     VideoSubsystem video_;
@@ -112,6 +151,7 @@ class Window {
     std::unique_ptr<void, ContextDeleter> context_;
     WindowInput input_;
     glm::ivec2 windowedSize_{0};
+    glm::ivec2 windowedPosition_{0};
     std::optional<glm::ivec2> shrunkFrom_;
     bool vsync_ = false;
     int msaaSamples_ = 0;

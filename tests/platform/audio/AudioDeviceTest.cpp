@@ -179,6 +179,29 @@ INSTANTIATE_TEST_SUITE_P(Pitches, NullPlaybackLengthTest,
                              return name;
                          });
 
+// A pause holds every voice where it is: the time paused is no time played,
+// and a voice started while paused begins when the device resumes.
+TEST_F(NullAudioDeviceTest, PausingHoldsEveryVoiceWhereItIs) {
+    const SourceId early = SourceWith(second);  // a second long
+    device.Play(early);
+    now += 0.6;
+    device.SetPaused(true);
+    EXPECT_TRUE(device.Paused());
+    const SourceId late = SourceWith(second);
+    device.Play(late);
+    now += 30.0;
+    EXPECT_TRUE(device.IsPlaying(early)) << "held, not finished";
+    EXPECT_TRUE(device.IsPlaying(late));
+    device.SetPaused(false);
+    now += 0.3;
+    EXPECT_TRUE(device.IsPlaying(early));  // 0.9 s of its second played
+    now += 0.2;
+    EXPECT_FALSE(device.IsPlaying(early));
+    EXPECT_TRUE(device.IsPlaying(late));  // 0.5 s played
+    now += 0.6;
+    EXPECT_FALSE(device.IsPlaying(late));
+}
+
 TEST_F(NullAudioDeviceTest, SetClipAndDestroyStopTheSource) {
     const SourceId id = SourceWith(second);
     device.Play(id);
@@ -555,6 +578,34 @@ TEST_F(LoopbackTest, ChangingTheClipStopsTheSource) {
     device->Play(id);
     const auto out = RenderSeconds(0.2);
     EXPECT_NEAR(Frequency(out, 2000, out.size()), 882.0, 5.0);
+}
+
+// While paused the device mixes silence and every voice keeps its place; a
+// voice started meanwhile waits for the resume.
+TEST_F(LoopbackTest, PausingSilencesAndResumingGoesOn) {
+    const SourceId playing = device->CreateSource();
+    device->SetClip(playing, SineClip("long", 0.5, 441.0));
+    device->Play(playing);
+    RenderSeconds(0.3);
+    device->SetPaused(true);
+    const SourceId waiting = device->CreateSource();
+    device->SetClip(waiting, SineClip("later", 0.5, 882.0));
+    device->Play(waiting);
+    const auto silent = RenderSeconds(1.0);
+    EXPECT_LT(Rms(silent, 2000, silent.size()), 1e-4);
+    EXPECT_TRUE(device->IsPlaying(playing));
+    EXPECT_TRUE(device->IsPlaying(waiting));
+
+    device->SetPaused(false);
+    const auto resumed = RenderSeconds(0.15);
+    EXPECT_GT(Rms(resumed, 2000, resumed.size()), 0.05);
+    // 0.45 s of the first clip are over by now, and it ends 0.05 s later,
+    // well before the one started while paused.
+    RenderSeconds(0.1);
+    EXPECT_FALSE(device->IsPlaying(playing));
+    EXPECT_TRUE(device->IsPlaying(waiting));
+    const auto rest = RenderSeconds(0.1);
+    EXPECT_NEAR(Frequency(rest, 0, rest.size()), 882.0, 5.0);
 }
 
 // Each device keeps its own context current while it works, so two of them

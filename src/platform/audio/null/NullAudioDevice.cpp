@@ -35,7 +35,7 @@ void NullAudioDevice::DoSetPitch(SourceId id, float pitch) {
     if (!voice.started) {
         return;
     }
-    const double now = clock_();
+    const double now = Now();
     const double remaining = voice.startTime + voice.length - now;
     if (remaining <= 0.0) {
         return;
@@ -47,7 +47,7 @@ void NullAudioDevice::DoSetPitch(SourceId id, float pitch) {
 void NullAudioDevice::DoPlay(SourceId id, const Source& source) {
     Voice& voice = voices_[id];
     voice.started = true;
-    voice.startTime = clock_();
+    voice.startTime = Now();
     voice.length = source.clip->DurationSeconds() / source.pitch;
     voice.pitch = source.pitch;
     plays_.push_back({id, source.clip->name, source.pitch, source.gain, ListenerGain()});
@@ -58,7 +58,23 @@ bool NullAudioDevice::DoIsPlaying(SourceId id) const {
     if (it == voices_.end() || !it->second.started) {
         return false;
     }
-    return clock_() - it->second.startTime < it->second.length;
+    return Now() - it->second.startTime < it->second.length;
+}
+
+double NullAudioDevice::Now() const {
+    return Paused() ? pausedAt_ : clock_();
+}
+
+void NullAudioDevice::DoSetPaused(bool paused) {
+    if (paused) {
+        pausedAt_ = clock_();
+        return;
+    }
+    // Every voice goes on from where it was held.
+    const double held = clock_() - pausedAt_;
+    for (auto& [id, voice] : voices_) {
+        voice.startTime += held;
+    }
 }
 
 }  // namespace pz

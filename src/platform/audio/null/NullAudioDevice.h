@@ -49,11 +49,15 @@ class NullAudioDevice final : public AudioDevice {
     void DoPlay(SourceId id, const Source& source) override;
     bool DoIsPlaying(SourceId id) const override;
     void DoSetListenerGain(float) override {}
+    void DoSetPaused(bool paused) override;
     void DoUpdate() override {}
+    // The clock as the voices hear it: held while the device is paused.
+    double Now() const;
 
     std::function<double()> clock_;
     std::unordered_map<SourceId, Voice> voices_;
     std::vector<PlayRecord> plays_;
+    double pausedAt_ = 0.0;
 };
 
 }  // namespace pz

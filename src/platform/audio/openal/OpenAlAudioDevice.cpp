@@ -224,6 +224,9 @@ void OpenAlAudioDevice::DoPlay(SourceId id, const Source&) {
     MakeCurrent();
     // On a playing source this restarts the clip from its beginning.
     alSourcePlay(voice.source);
+    if (Paused()) {
+        alSourcePause(voice.source);  // held at its start until the device resumes
+    }
     CheckAl("playing " + Describe(id));
 }
 
@@ -236,7 +239,29 @@ bool OpenAlAudioDevice::DoIsPlaying(SourceId id) const {
     ALint state = AL_STOPPED;
     alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
     CheckAl("querying " + Describe(id));
-    return state == AL_PLAYING;
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void OpenAlAudioDevice::DoSetPaused(bool paused) {
+    MakeCurrent();
+    // Only this device pauses its sources, so every paused one is resumed.
+    const ALint from = paused ? AL_PLAYING : AL_PAUSED;
+    for (const auto& [id, voice] : voices_) {
+        if (voice.source == 0) {
+            continue;
+        }
+        ALint state = AL_STOPPED;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        if (state != from) {
+            continue;
+        }
+        if (paused) {
+            alSourcePause(voice.source);
+        } else {
+            alSourcePlay(voice.source);
+        }
+    }
+    CheckAl(paused ? "pausing the sound" : "resuming the sound");
 }
 
 void OpenAlAudioDevice::DoSetListenerGain(float gain) {

@@ -75,6 +75,7 @@ class OpenAlAudioDevice final : public AudioDevice {
     void DoPlay(SourceId id, const Source& source) override;
     bool DoIsPlaying(SourceId id) const override;
     void DoSetListenerGain(float gain) override;
+    void DoSetPaused(bool paused) override;
     void DoUpdate() override;
 
     // Several devices may live at once (tests); each call makes ours current.
