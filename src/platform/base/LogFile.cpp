@@ -66,8 +66,8 @@ void LogFile::Write(std::string_view level, std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::fwrite(head.data(), 1, head.size(), file_);
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fputc('\n', file_);

@@ -124,10 +124,8 @@ TEST_F(LogFileTest, ConsoleLinesCarryTheirLevelAndHideSecrets) {
     }
     const std::vector<std::string> lines = FileLines(dir / "game.log");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"INFO", "plain information"},
-        {"WARNING", "a warning"},
-        {"WARNING", "  with a second line"},
-        {"ERROR", "sent [hidden] and [hidden][hidden]"},
+        {"INFO", "plain information"},       {"WARNING", "a warning"},
+        {"WARNING", "  with a second line"}, {"ERROR", "sent [hidden] and [hidden][hidden]"},
         {"DEBUG", "a debug line"},
     };
     ASSERT_EQ(lines.size(), expected.size());
