@@ -27,9 +27,13 @@ build-release: deps
 play: build-release
 	$(BUILD_DIR)-release/plazora $(ARGS)
 
-# The Debian package of the release build, in $(BUILD_DIR)-release/.
-package: deps-test build-release
-	cd $(BUILD_DIR)-release && cpack -G DEB
+# The Debian package, in $(BUILD_DIR)-package/: a hardened Release build in
+# Debian's games layout (/usr/games, /usr/share/games/plazora).
+package: deps-test
+	cmake -S . -B $(BUILD_DIR)-package -DCMAKE_BUILD_TYPE=Release -DPLAZORA_BUILD_TESTS=OFF \
+	    -DPLAZORA_BUILD_BENCH=OFF -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games
+	cmake --build $(BUILD_DIR)-package -j $(JOBS) --target plazora plazora_packaging_files
+	cd $(BUILD_DIR)-package && cpack -G DEB
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -58,4 +62,4 @@ fuzz: deps-test
 	scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(ASAN_BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-package $(ASAN_BUILD_DIR) build-fuzz
