@@ -5,12 +5,17 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test test-asan fuzz build build-release package deps clean
+.PHONY: play test test-asan fuzz build build-release package deps deps-test clean
 
+# What building and playing need (no test tools, no server).
 deps:
-	scripts/install-deps
+	scripts/install-deps play
 
-build: deps
+# Those and the tools of the suite, the packaging checks and the fuzzers.
+deps-test:
+	scripts/install-deps test
+
+build: deps-test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
@@ -18,12 +23,17 @@ build-release: deps
 	cmake -S . -B $(BUILD_DIR)-release -DCMAKE_BUILD_TYPE=Release -DPLAZORA_BUILD_TESTS=OFF -DPLAZORA_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target plazora
 
+# Only the game is built: no tests, benchmarks or tools.
 play: build-release
 	$(BUILD_DIR)-release/plazora $(ARGS)
 
-# The Debian package of the release build, in $(BUILD_DIR)-release/.
-package: build-release
-	cd $(BUILD_DIR)-release && cpack -G DEB
+# The Debian package, in $(BUILD_DIR)-package/: a hardened Release build in
+# Debian's games layout (/usr/games, /usr/share/games/plazora).
+package: deps-test
+	cmake -S . -B $(BUILD_DIR)-package -DCMAKE_BUILD_TYPE=Release -DPLAZORA_BUILD_TESTS=OFF \
+	    -DPLAZORA_BUILD_BENCH=OFF -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games
+	cmake --build $(BUILD_DIR)-package -j $(JOBS) --target plazora plazora_packaging_files
+	cd $(BUILD_DIR)-package && cpack -G DEB
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -36,7 +46,7 @@ test: build
 # and takes longer than all the rest on a sanitized binary. -O1 with line
 # tables halves the run time of -O0 -g, keeps assertions and still gives
 # file and line in every report.
-test-asan: deps
+test-asan: deps-test
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DPLAZORA_SANITIZE=ON \
 	    -DPLAZORA_WERROR=ON -DPLAZORA_BUILD_BENCH=OFF \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
@@ -48,8 +58,8 @@ test-asan: deps
 	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -R '^Gui'
 
 # Every libFuzzer target for FUZZ_SECONDS each (see scripts/fuzz).
-fuzz: deps
+fuzz: deps-test
 	scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(ASAN_BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-package $(ASAN_BUILD_DIR) build-fuzz

@@ -47,6 +47,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             cl.quickstart = true;
         } else if (arg == "--fps") {
             cl.showFps = true;
+        } else if (arg == "--verbose") {
+            cl.verbose = true;
         } else if (arg == "--fullscreen") {
             cl.fullscreen = true;
         } else if (arg == "--windowed") {
@@ -119,11 +121,19 @@ std::string CommandLine::Usage() {
            "  --script FILE        run automation commands from FILE (- for standard input)\n"
            "  --seed N             make every random choice reproducible\n"
            "  --frame-time SECONDS fixed frame time in headless mode (default 0.016667)\n"
-           "  --quickstart         start a new game at once, without menus\n";
+           "  --quickstart         start a new game at once, without menus\n"
+           "  --verbose            write debug lines too, to the log and standard error\n"
+           "\n"
+           "Each run writes a log to ~/.local/state/plazora/plazora.log ($XDG_STATE_HOME);\n"
+           "the runs before it are kept as plazora.1.log to plazora.4.log.\n";
 }
 
 std::filesystem::path CommandLine::DefaultDataDir() {
     return XdgPaths::DataDirectory(GameFacts::kName);
+}
+
+std::filesystem::path CommandLine::DefaultLogDir() {
+    return XdgPaths::StateDirectory(GameFacts::kName);
 }
 
 std::filesystem::path CommandLine::DefaultSettingsFile() {

@@ -16,6 +16,7 @@ struct CommandLine {
     bool headless = false;
     bool quickstart = false;
     bool showFps = false;
+    bool verbose = false;               // debug lines in the log and on standard error
     std::optional<bool> fullscreen;     // --fullscreen / --windowed; unset: the saved setting
     std::optional<std::string> script;  // a file, or "-" for standard input
     std::optional<std::uint64_t> seed;
@@ -32,6 +33,8 @@ struct CommandLine {
     static std::filesystem::path DefaultDataDir();
     // $XDG_CONFIG_HOME/plazora/settings.ini, else ~/.config/plazora/settings.ini.
     static std::filesystem::path DefaultSettingsFile();
+    // $XDG_STATE_HOME/plazora, else ~/.local/state/plazora: the log files.
+    static std::filesystem::path DefaultLogDir();
 };
 
 }  // namespace pz

@@ -27,6 +27,7 @@
 #include "platform/audio/AudioDeviceFactory.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/base/Console.h"
+#include "platform/base/LogFile.h"
 #include "platform/base/TextCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/AssetLocator.h"
@@ -43,14 +44,43 @@ namespace pz {
 
 namespace {
 
-// Makes sure saves can be written before anything is played.
-bool PrepareDataDir(const std::filesystem::path& dir, Console& console) {
+// The runs whose logs are kept, this one included.
+constexpr int kLogRuns = 5;
+
+// A start-up error that ends the run: on standard error and in the log, and
+// in a message box when the game was started for a window, since a player
+// who started it from the launcher sees no terminal. Returns `status`.
+int Fatal(Console& console, const CommandLine& cl, const std::string& message, int status) {
+    console.Error(message);
+    if (!cl.headless) {
+        Window::ShowError(GameFacts::kTitle, message);
+    }
+    return status;
+}
+
+// This run's log file, the earlier runs' moved down. Without one the game
+// still runs and says so.
+void OpenLog(Console& console, const CommandLine& cl) {
+    console.SetVerbose(cl.verbose);
+    LogFile::Opened log = LogFile::Open(CommandLine::DefaultLogDir(), GameFacts::kName, kLogRuns);
+    if (!log.file) {
+        console.Warning("plazora: no log file this run: " + log.error);
+        return;
+    }
+    log.file->Write("INFO", std::string("plazora ") + PLAZORA_VERSION +
+                                (cl.headless ? ", headless" : "") +
+                                (cl.verbose ? ", verbose" : ""));
+    console.AttachLog(std::move(log.file));
+}
+
+// Makes sure saves can be written before anything is played; why not, or
+// empty when they can.
+std::string PrepareDataDir(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-        console.Error("plazora: cannot create the data directory " + dir.string() + ": " +
-                      (ec ? ec.message() : "not a directory"));
-        return false;
+        return "plazora: cannot create the data directory " + dir.string() + ": " +
+               (ec ? ec.message() : "not a directory");
     }
     // A fresh name made with O_EXCL: a link planted at a fixed name would
     // have the probe write wherever it points.
@@ -63,10 +93,9 @@ bool PrepareDataDir(const std::filesystem::path& dir, Console& console) {
         ::unlink(probe.c_str());
     }
     if (!written) {
-        console.Error("plazora: the data directory " + dir.string() + " is not writable: " + why);
-        return false;
+        return "plazora: the data directory " + dir.string() + " is not writable: " + why;
     }
-    return true;
+    return {};
 }
 
 // Why the script file cannot be read, or empty once `in` is open on it. A
@@ -94,8 +123,14 @@ struct StoreAttachment {
 };
 
 struct LoggerAttachment {
-    explicit LoggerAttachment(Console& console) { Logger::SetConsole(&console); }
-    ~LoggerAttachment() { Logger::SetConsole(nullptr); }
+    LoggerAttachment(Console& console, bool verbose) {
+        Logger::SetConsole(&console);
+        Logger::SetVerbose(verbose);
+    }
+    ~LoggerAttachment() {
+        Logger::SetConsole(nullptr);
+        Logger::SetVerbose(false);
+    }
     LoggerAttachment(const LoggerAttachment&) = delete;
     LoggerAttachment& operator=(const LoggerAttachment&) = delete;
 };
@@ -270,6 +305,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         std::cout << "plazora " << PLAZORA_VERSION << '\n';
         return 0;
     }
+    OpenLog(console, cl);
     const AssetLocator::Result assets = AssetLocator::Locate(
         AssetLocator::ExecutablePath(argv0, GameFacts::kName), GameFacts::AssetSearch());
     if (!assets.found) {
@@ -277,8 +313,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         for (const auto& place : assets.searched) {
             places += "\n  " + place.string();
         }
-        std::cerr << "plazora: cannot find the game's assets; looked in:" << places << '\n';
-        return 2;
+        return Fatal(console, cl, "plazora: cannot find the game's assets; looked in:" + places, 2);
     }
     std::ifstream scriptFile;
     std::istream* script = nullptr;
@@ -287,8 +322,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             script = &std::cin;
         } else {
             if (const std::string problem = OpenScript(*cl.script, scriptFile); !problem.empty()) {
-                std::cerr << "plazora: script: cannot read "
-                          << TextCodec::EscapeControls(*cl.script) << ": " << problem << '\n';
+                console.Error("plazora: script: cannot read " +
+                              TextCodec::EscapeControls(*cl.script) + ": " + problem);
                 return 2;
             }
             script = &scriptFile;
@@ -297,8 +332,8 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     // Before the window: its library then leaves these signals to the game.
     const QuitSignals quitSignals;
     const std::filesystem::path dataDir = cl.dataDir.value_or(CommandLine::DefaultDataDir());
-    if (!PrepareDataDir(dataDir, console)) {
-        return 1;
+    if (const std::string problem = PrepareDataDir(dataDir); !problem.empty()) {
+        return Fatal(console, cl, problem, 1);
     }
     // Held until the end of the run, before anything reads or writes the saves.
     const DataDirLock dataDirLock(dataDir, std::string(GameFacts::kName) + ".lock");
@@ -308,25 +343,28 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
                 ? "plazora: the game is already running: " + dataDirLock.Message() +
                       "; close that copy first (or start this one with another --data-dir)"
                 : "plazora: " + dataDirLock.Message();
-        console.Error(message);
-        if (!cl.headless) {
-            Window::ShowError(GameFacts::kTitle, message);
-        }
-        return 1;
+        return Fatal(console, cl, message, 1);
     }
     std::unique_ptr<KeyValueStore> store;
     try {
         store = std::make_unique<KeyValueStore>(dataDir / "plazora.db", console,
                                                 &GameState::SavedGameProblem);
     } catch (const std::exception& e) {
-        console.Error(std::string("plazora: cannot open the save file: ") + e.what());
-        return 1;
+        return Fatal(console, cl, std::string("plazora: cannot open the save file: ") + e.what(),
+                     1);
     }
     StoreAttachment storeAttachment(*store);
-    LoggerAttachment loggerAttachment(console);
+    LoggerAttachment loggerAttachment(console, cl.verbose);
 
     Settings settings(CommandLine::DefaultSettingsFile(), console,
                       HighscoreManager::EnvOverrides());
+    // The highscore credential, and its password alone, are never written.
+    if (const auto credential = settings.Get(HighscoreManager::CREDENTIAL_SETTING)) {
+        console.AddSecret(*credential);
+        if (const std::size_t colon = credential->find(':'); colon != std::string::npos) {
+            console.AddSecret(credential->substr(colon + 1));
+        }
+    }
     HttpClient::Options httpOptions;
     if (auto caFile = settings.Get("highscore.ca-file")) {
         httpOptions.caFile = *caFile;
@@ -357,9 +395,10 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             window = std::make_unique<WindowFrontEnd>(engine, console, WindowSettings(cl, settings),
                                                       GameFacts::Fonts());
         } catch (const std::exception& e) {
-            console.Error(std::string("plazora: cannot open the game window: ") + e.what() +
-                          "\n(use --headless to run without a display)");
-            return 1;
+            return Fatal(console, cl,
+                         std::string("plazora: cannot open the game window: ") + e.what() +
+                             "\n(use --headless to run without a display)",
+                         1);
         }
         ReportShrunkWindow(cl, settings, window->GetWindow(), console);
         SetWindowIcon(*window, *assets.found, console);
@@ -398,7 +437,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             "as it was last saved");
     }
     if (runner && runner->Failed()) {
-        std::cerr << "plazora: " << runner->Error() << '\n';
+        console.Error("plazora: " + runner->Error());
         return 2;
     }
     return saved ? 0 : 1;

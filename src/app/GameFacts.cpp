@@ -3,7 +3,11 @@
 namespace pz::GameFacts {
 
 AssetLocator::Search AssetSearch() {
-    return {kAssetsVariable, kName};
+#ifdef PLAZORA_ASSETS_FROM_BINARY
+    return {kAssetsVariable, kName, PLAZORA_ASSETS_FROM_BINARY};
+#else
+    return {kAssetsVariable, kName, {}};
+#endif
 }
 
 std::vector<std::filesystem::path> IconFiles(const std::filesystem::path& assetsDir) {

@@ -7,11 +7,13 @@
 namespace pz {
 
 void Logger::Log(const std::string& message, LogLevel msgLogLevel) {
-    if (static_cast<int>(msgLogLevel) < static_cast<int>(logLevel)) {
+    if (!verbose && static_cast<int>(msgLogLevel) < static_cast<int>(logLevel)) {
         return;
     }
     ConsoleChannel channel = ConsoleChannel::Info;
-    if (msgLogLevel == LogLevel::WARNING) {
+    if (msgLogLevel == LogLevel::FINEST) {
+        channel = ConsoleChannel::Debug;
+    } else if (msgLogLevel == LogLevel::WARNING) {
         channel = ConsoleChannel::Warning;
     } else if (msgLogLevel == LogLevel::ERROR) {
         channel = ConsoleChannel::Error;

@@ -116,10 +116,16 @@ class CommandLineRunTest : public ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     fs::path Data() const { return dir / "data"; }
+    // This run's log file, or an earlier run's (1 the one before).
+    fs::path Log(int run = 0) const {
+        return dir / "state" / "plazora" /
+               (run == 0 ? std::string("plazora.log") : "plazora." + std::to_string(run) + ".log");
+    }
 
     // Every byte of the save file and its write-ahead log.
     std::string SaveBytes() const {
@@ -205,6 +211,74 @@ TEST_F(CommandLineRunTest, StandardOutputHoldsOnlyTheDumpLines) {
     EXPECT_NE(run.err.find("no catalogue for the system's language"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("unknown command \"foo\\x1b[2J\""), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "no raw escape byte on the terminal";
+}
+
+// Each run writes its own log; the four before it are kept, the newest
+// first, each with the errors of its own run.
+TEST_F(CommandLineRunTest, TheLogKeepsTheLastRunsWithTheirErrors) {
+    for (int run = 1; run <= 7; ++run) {
+        const GameRunResult result =
+            RunGame(dir, {"--headless", "--data-dir", Data().string(), "--script", "-"},
+                    "bogus" + std::to_string(run) + "\n");
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    for (int back = 0; back < 5; ++back) {
+        SCOPED_TRACE(back);
+        const std::string log = ReadAll(Log(back));
+        EXPECT_EQ(log.find("INFO plazora "), 20u) << log;
+        EXPECT_NE(log.find(" ERROR plazora: script line 1: unknown command \"bogus" +
+                           std::to_string(7 - back) + "\""),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(Lines(log).size(), 2u) << log;
+    }
+    EXPECT_FALSE(fs::exists(Log(5)));
+}
+
+// Debug lines only with --verbose, in the log and on standard error; the
+// standard output keeps only the dump either way. The highscore credential
+// is never written, not even by a verbose run.
+TEST_F(CommandLineRunTest, VerboseAddsDebugLinesAndNoRunWritesTheCredential) {
+    const std::string secret = "k3y-Of-The-City";
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose);
+        std::vector<std::string> args = {"--headless", "--data-dir",   Data().string(), "--script",
+                                         "-",          "--quickstart", "--seed",        "5"};
+        if (verbose) {
+            args.emplace_back("--verbose");
+        }
+        const GameRunResult run = RunGame(dir, args, "wait 1\nclick 640 400\nwait 2\ndump\nquit\n",
+                                          {{"PLAZORA_HIGHSCORE_CREDENTIAL", "mayor:" + secret},
+                                           {"PLAZORA_HIGHSCORE_URL", "http://127.0.0.1:9/scores"}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> out = Lines(run.out);
+        ASSERT_EQ(out.size(), 1u) << run.out;
+        EXPECT_TRUE(nlohmann::json::accept(out[0])) << out[0];
+        const std::string log = ReadAll(Log());
+        EXPECT_EQ(log.find(" DEBUG ") != std::string::npos, verbose) << log;
+        EXPECT_EQ(log.find(", verbose") != std::string::npos, verbose) << log;
+        EXPECT_EQ(run.err.find("Registering ") != std::string::npos, verbose) << run.err;
+        for (const std::string* text : {&log, &run.out, &run.err}) {
+            EXPECT_EQ(text->find("k3y-Of"), std::string::npos) << *text;
+        }
+    }
+}
+
+// A start-up error that ends the run reaches the log as well as standard
+// error, so a player who started the game from a launcher can find it.
+TEST_F(CommandLineRunTest, AFatalStartUpErrorReachesTheLog) {
+    const GameRunResult run =
+        RunGame(dir, {"--headless", "--data-dir", Data().string(), "--script", "-"}, "quit\n",
+                {{"PLAZORA_ASSETS", (dir / "no-assets").string()}});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("plazora: cannot find the game's assets"), std::string::npos) << run.err;
+    const std::string log = ReadAll(Log());
+    EXPECT_NE(log.find(" ERROR plazora: cannot find the game's assets; looked in:\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" ERROR   " + (dir / "no-assets").string() + "\n"), std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ prefix=$(cd "$scratch/prefix" && pwd -P)
 
 for file in bin/plazora share/plazora/SharedData/SharedGameData.json \
     share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-    share/man/man6/plazora.6 share/doc/plazora/LICENSE; do
+    share/man/man6/plazora.6.gz share/doc/plazora/LICENSE share/doc/plazora/copyright \
+    share/icons/hicolor/scalable/apps/$app.svg; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/plazora" ] || fail "bin/plazora is not executable"

@@ -30,9 +30,18 @@ version=$("$binary" --version)
 [ "$(field Package)" = plazora ] || fail "package name $(field Package)"
 [ "plazora $(field Version)" = "$version" ] ||
     fail "package version $(field Version), the game says $version"
-[ "$(field Section)" = games ] || fail "section $(field Section)"
-[ "$(field Maintainer)" = "Plazora developers <plazora@example.org>" ] ||
-    fail "maintainer $(field Maintainer)"
+# The games section is for the games layout (/usr/games) only.
+case $(field Section) in
+    games) [ -n "$(dpkg-deb -c "$deb" | grep ' ./usr/games/plazora$')" ] ||
+        fail "section games without /usr/games/plazora" ;;
+    misc) ;;
+    *) fail "section $(field Section)" ;;
+esac
+case $(field Maintainer) in
+    *example.org* | *example.com* | '') fail "placeholder maintainer $(field Maintainer)" ;;
+    *' <'*@*'>') ;;
+    *) fail "maintainer without an address: $(field Maintainer)" ;;
+esac
 depends=$(field Depends)
 depends_on() {
     case ", $depends," in
@@ -46,7 +55,9 @@ depends_on libsqlite3-0 "the save file"
 # Every library the packaged binary links (SDL2, OpenAL, curl... as far as
 # the game uses them) must come with the package that provides it here.
 dpkg-deb -x "$deb" "$scratch/root"
-needed=$(readelf -d "$scratch/root/usr/bin/plazora" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+game=$(find "$scratch/root/usr" -path '*/bin/plazora' -o -path '*/games/plazora' | head -n 1)
+[ -n "$game" ] || fail "no plazora binary in the package"
+needed=$(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "cannot read the libraries the packaged binary links"
 for soname in $needed; do
     library=$(ldconfig -p | awk -v soname="$soname" '$1 == soname { print $NF; exit }')
@@ -56,11 +67,12 @@ for soname in $needed; do
     depends_on "${owner%%:*}" "$soname"
 done
 
-for file in usr/bin/plazora usr/share/plazora/SharedData/SharedGameData.json \
+for file in usr/share/doc/plazora/copyright usr/share/doc/plazora/changelog.gz \
+    usr/share/icons/hicolor/scalable/apps/io.github.plazora.Plazora.svg \
     usr/share/applications/io.github.plazora.Plazora.desktop \
     usr/share/metainfo/io.github.plazora.Plazora.metainfo.xml \
     usr/share/icons/hicolor/256x256/apps/io.github.plazora.Plazora.png \
-    usr/share/man/man6/plazora.6; do
+    usr/share/man/man6/plazora.6.gz; do
     [ -f "$scratch/root/$file" ] || fail "$file is not in the package"
 done
 
@@ -68,7 +80,7 @@ cd "$scratch"
 unset PLAZORA_ASSETS
 export HOME="$scratch/home"
 if ! out=$(printf 'wait 0.5\ndump\nquit\n' |
-    "$scratch/root/usr/bin/plazora" --headless --script - --data-dir "$scratch/data" 2>"$scratch/err"); then
+    "$game" --headless --script - --data-dir "$scratch/data" 2>"$scratch/err"); then
     cat "$scratch/err" >&2
     fail "the packaged game did not run"
 fi
@@ -76,4 +88,14 @@ case $out in
     '{'*'"sharedGameData":{'*'}') ;;
     *) fail "the packaged game's dump does not show its game data: $out" ;;
 esac
+# Debian's own checker finds no error and no warning in the package. The
+# maintainer is whoever built it (DEBFULLNAME/DEBEMAIL, else the build's
+# account); a test machine's account has no real mail host, so only the
+# tags about that address are left to the one who publishes the package.
+if ! lintian --fail-on error,warning \
+    --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog,root-in-contact \
+    "$deb" >"$scratch/lintian.log" 2>&1; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian reports problems in the package"
+fi
 echo "package_deb: ok ($(basename "$deb"), Depends: $depends)"

@@ -2,12 +2,23 @@
 
 #include <iostream>
 
+#include "platform/base/LogFile.h"
+
 namespace pz {
+
+namespace {
+constexpr std::string_view kHidden = "[hidden]";
+}  // namespace
 
 Console::Console() : Console(std::cerr, std::cerr) {}
 
 Console::Console(std::ostream& out, std::ostream& err) : out_(&out), err_(&err) {}
 
+Console::~Console() = default;
+
+void Console::Debug(std::string_view text) {
+    Write(ConsoleChannel::Debug, text);
+}
 void Console::Info(std::string_view text) {
     Write(ConsoleChannel::Info, text);
 }
@@ -19,17 +30,55 @@ void Console::Error(std::string_view text) {
 }
 
 void Console::Write(ConsoleChannel channel, std::string_view text) {
+    if (channel == ConsoleChannel::Debug && !verbose_) {
+        return;
+    }
+    std::string line(text);
+    for (const std::string& secret : secrets_) {
+        for (std::size_t at = line.find(secret); at != std::string::npos;
+             at = line.find(secret, at + kHidden.size())) {
+            line.replace(at, secret.size(), kHidden);
+        }
+    }
+    if (log_) {
+        log_->Write(LevelName(channel), line);
+    }
     if (capturing_) {
-        captured_.push_back({channel, std::string(text)});
+        captured_.push_back({channel, line});
     }
     if (!echo_) {
         return;
     }
-    std::ostream& stream = channel == ConsoleChannel::Info ? *out_ : *err_;
-    stream << text << '\n';
-    if (channel != ConsoleChannel::Info) {
+    const bool plain = channel == ConsoleChannel::Info || channel == ConsoleChannel::Debug;
+    std::ostream& stream = plain ? *out_ : *err_;
+    stream << line << '\n';
+    if (!plain) {
         stream.flush();
     }
+}
+
+void Console::AttachLog(std::unique_ptr<LogFile> log) {
+    log_ = std::move(log);
+}
+
+void Console::AddSecret(std::string secret) {
+    if (!secret.empty()) {
+        secrets_.push_back(std::move(secret));
+    }
+}
+
+const char* Console::LevelName(ConsoleChannel channel) {
+    switch (channel) {
+        case ConsoleChannel::Debug:
+            return "DEBUG";
+        case ConsoleChannel::Info:
+            return "INFO";
+        case ConsoleChannel::Warning:
+            return "WARNING";
+        case ConsoleChannel::Error:
+            return "ERROR";
+    }
+    return "INFO";
 }
 
 void Console::StartCapture() {

@@ -31,6 +31,10 @@ std::filesystem::path XdgPaths::DataDirectory(const std::filesystem::path& appFo
     return BaseDirectory("XDG_DATA_HOME", std::filesystem::path(".local") / "share") / appFolder;
 }
 
+std::filesystem::path XdgPaths::StateDirectory(const std::filesystem::path& appFolder) {
+    return BaseDirectory("XDG_STATE_HOME", std::filesystem::path(".local") / "state") / appFolder;
+}
+
 std::filesystem::path XdgPaths::ConfigDirectory(const std::filesystem::path& appFolder) {
     return BaseDirectory("XDG_CONFIG_HOME", ".config") / appFolder;
 }

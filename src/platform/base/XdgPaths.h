@@ -26,6 +26,8 @@ class XdgPaths {
     // (.config), each with `appFolder` below it.
     static std::filesystem::path DataDirectory(const std::filesystem::path& appFolder);
     static std::filesystem::path ConfigDirectory(const std::filesystem::path& appFolder);
+    // BaseDirectory of XDG_STATE_HOME (.local/state): logs and the like.
+    static std::filesystem::path StateDirectory(const std::filesystem::path& appFolder);
 };
 
 }  // namespace pz

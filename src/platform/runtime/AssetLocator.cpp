@@ -29,10 +29,13 @@ AssetLocator::Result AssetLocator::Locate(const std::filesystem::path& executabl
         return result;
     }
     const std::filesystem::path bin = executable.parent_path();
+    const std::filesystem::path installed = search.fromBinary.empty()
+                                                ? bin.parent_path() / "share" / search.shareFolder
+                                                : (bin / search.fromBinary).lexically_normal();
     std::vector<std::filesystem::path> candidates = {
         bin / "assets",
-        bin.parent_path() / "share" / search.shareFolder,
-        bin.parent_path() / "share" / search.shareFolder / "assets",
+        installed,
+        installed / "assets",
     };
 #ifdef PLAZORA_SOURCE_ASSETS
     // Only a binary in its build tree may use the source checkout's assets,

@@ -39,7 +39,7 @@ class AssetLocatorTest : public ::testing::Test {
     fs::path prefix_;
 };
 
-const AssetLocator::Search kOtherGame{"OTHERGAME_ASSETS", "othergame"};
+const AssetLocator::Search kOtherGame{"OTHERGAME_ASSETS", "othergame", {}};
 
 TEST_F(AssetLocatorTest, AnotherApplicationLooksInItsOwnShareFolder) {
     const ScopedEnv ours(GameFacts::kAssetsVariable, nullptr);
@@ -58,6 +58,22 @@ TEST_F(AssetLocatorTest, AnotherApplicationLooksInItsOwnShareFolder) {
         AssetLocator::Locate(Binary("plazora"), GameFacts::AssetSearch());
     ASSERT_TRUE(game.found);
     EXPECT_EQ(*game.found, prefix_ / "share" / "plazora");
+}
+
+// A layout set at build time (the Debian games one: bin/ as games/, the
+// assets under share/games/) is found from the binary, and only there.
+TEST_F(AssetLocatorTest, TheBuildsLayoutIsFoundFromTheBinary) {
+    const ScopedEnv theirs("OTHERGAME_ASSETS", nullptr);
+    fs::create_directories(prefix_ / "games");
+    MakeAssets(prefix_ / "share" / "othergame");
+    const AssetLocator::Search games{"OTHERGAME_ASSETS", "othergame", "../share/games/othergame"};
+    const fs::path binary = prefix_ / "games" / "othergame";
+    EXPECT_FALSE(AssetLocator::Locate(binary, games).found);
+    const fs::path assets = MakeAssets(prefix_ / "share" / "games" / "othergame");
+    const AssetLocator::Result result = AssetLocator::Locate(binary, games);
+    ASSERT_TRUE(result.found);
+    EXPECT_EQ(*result.found, assets);
+    EXPECT_EQ(result.searched.back(), assets) << "named without ..";
 }
 
 TEST_F(AssetLocatorTest, OnlyTheApplicationsOwnVariableChoosesTheFolder) {

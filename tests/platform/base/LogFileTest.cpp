@@ -1,0 +1,145 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/Console.h"
+#include "platform/base/LogFile.h"
+
+namespace pz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FileLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class LogFileTest : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("plazora-log-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // One run: opens the log and writes `text` as its only line.
+    void Run(const std::string& text, int keep = 3) {
+        LogFile::Opened log = LogFile::Open(dir / "state", "game", keep);
+        ASSERT_NE(log.file, nullptr) << log.error;
+        log.file->Write("INFO", text);
+    }
+    std::string Only(int index) const {
+        const std::vector<std::string> lines =
+            FileLines(LogFile::RunFile(dir / "state", "game", index));
+        return lines.size() == 1 ? lines[0].substr(lines[0].rfind(' ') + 1) : "";
+    }
+};
+
+// Each run moves the earlier ones down one place; the oldest beyond the kept
+// number go.
+TEST_F(LogFileTest, EachRunMovesTheEarlierOnesDown) {
+    struct Case {
+        int runs;
+        std::vector<std::string> expected;  // newest first; "" for no file
+    };
+    const Case cases[] = {
+        {1, {"run1", "", ""}},
+        {2, {"run2", "run1", ""}},
+        {3, {"run3", "run2", "run1"}},
+        {5, {"run5", "run4", "run3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runs);
+        fs::remove_all(dir);
+        for (int run = 1; run <= c.runs; ++run) {
+            Run("run" + std::to_string(run));
+        }
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_EQ(Only(index), c.expected[index]) << index;
+        }
+        EXPECT_FALSE(fs::exists(LogFile::RunFile(dir / "state", "game", 3)));
+    }
+    EXPECT_EQ(LogFile::RunFile("/s", "game", 0), fs::path("/s/game.log"));
+    EXPECT_EQ(LogFile::RunFile("/s", "game", 2), fs::path("/s/game.2.log"));
+}
+
+// A folder that cannot be made says why; a place that cannot be freed (a
+// folder where the oldest file should be) does not stop the run logging.
+TEST_F(LogFileTest, AnUnwritablePlaceSaysWhy) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "file") << "not a folder";
+    const LogFile::Opened blocked = LogFile::Open(dir / "file" / "state", "game", 3);
+    EXPECT_EQ(blocked.file, nullptr);
+    EXPECT_NE(blocked.error.find((dir / "file").string()), std::string::npos) << blocked.error;
+
+    fs::create_directories(dir / "state" / "game.2.log" / "full");
+    std::ofstream(dir / "state" / "game.1.log") << "x INFO old1\n";
+    std::ofstream(dir / "state" / "game.log") << "x INFO old0\n";
+    Run("after", 3);
+    EXPECT_EQ(Only(0), "after");
+    EXPECT_EQ(Only(1), "old0");
+    EXPECT_TRUE(fs::is_directory(dir / "state" / "game.2.log"));
+}
+
+// Every line carries its time and level, a text of several lines each of
+// its lines; debug lines only from a verbose console; a secret never
+// reaches the log, the streams or the capture.
+TEST_F(LogFileTest, ConsoleLinesCarryTheirLevelAndHideSecrets) {
+    std::ostringstream out;
+    std::ostringstream err;
+    {
+        Console console(out, err);
+        console.StartCapture();
+        LogFile::Opened log = LogFile::Open(dir, "game", 2);
+        ASSERT_NE(log.file, nullptr) << log.error;
+        console.AttachLog(std::move(log.file));
+        console.AddSecret("mayor:hunter22");
+        console.AddSecret("hunter22");
+        console.AddSecret("");
+        console.Debug("dropped: not verbose");
+        console.Info("plain information");
+        console.Warning("a warning\n  with a second line");
+        console.Error("sent mayor:hunter22 and hunter22hunter22");
+        console.SetVerbose(true);
+        console.Debug("a debug line");
+        for (const Console::Line& line : console.Captured()) {
+            EXPECT_EQ(line.text.find("hunter22"), std::string::npos) << line.text;
+        }
+    }
+    const std::vector<std::string> lines = FileLines(dir / "game.log");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"INFO", "plain information"},       {"WARNING", "a warning"},
+        {"WARNING", "  with a second line"}, {"ERROR", "sent [hidden] and [hidden][hidden]"},
+        {"DEBUG", "a debug line"},
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    const std::regex head(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ([A-Z]+) (.*)$)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[i], match, head)) << lines[i];
+        EXPECT_EQ(match[1], expected[i].first) << lines[i];
+        EXPECT_EQ(match[2], expected[i].second) << lines[i];
+    }
+    EXPECT_EQ(out.str(), "plain information\na debug line\n");
+    EXPECT_EQ(err.str().find("hunter22"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("sent [hidden]"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace pz
