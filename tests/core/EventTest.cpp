@@ -185,7 +185,7 @@ TEST(LoggerTest, ThresholdDropsLowerLevelsAndWritesUnchanged) {
     const Case cases[] = {
         {LogLevel::ERROR, LogLevel::INFO, false, ConsoleChannel::Info},
         {LogLevel::ERROR, LogLevel::ERROR, true, ConsoleChannel::Error},
-        {LogLevel::FINEST, LogLevel::FINEST, true, ConsoleChannel::Info},
+        {LogLevel::FINEST, LogLevel::FINEST, true, ConsoleChannel::Debug},
         {LogLevel::INFO, LogLevel::WARNING, true, ConsoleChannel::Warning},
     };
     for (const Case& c : cases) {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/FlowFixture.h"
 #include "flow/InputListener.h"
 #include "platform/store/Settings.h"
-#include "flow/FlowFixture.h"
 
 namespace pz::test {
 namespace {

@@ -56,9 +56,7 @@ class GuiWindowIdleTest : public ::testing::Test {
             fs::remove_all(dir);
     }
 
-    std::string FindWindow() {
-        return Shell("xdotool search --sync --name '^Plazora$' | head -1");
-    }
+    std::string FindWindow() { return Shell("xdotool search --sync --name '^Plazora$' | head -1"); }
     std::string Stored(const std::string& key) {
         std::ostringstream ignored;
         Console console(ignored, ignored);

@@ -30,9 +30,6 @@ void Console::Error(std::string_view text) {
 }
 
 void Console::Write(ConsoleChannel channel, std::string_view text) {
-    if (channel == ConsoleChannel::Debug && !verbose_) {
-        return;
-    }
     std::string line(text);
     for (const std::string& secret : secrets_) {
         for (std::size_t at = line.find(secret); at != std::string::npos;
@@ -40,11 +37,16 @@ void Console::Write(ConsoleChannel channel, std::string_view text) {
             line.replace(at, secret.size(), kHidden);
         }
     }
-    if (log_) {
-        log_->Write(LevelName(channel), line);
-    }
+    // Tests capture debug lines too; the log and the terminal get them only
+    // when asked for with --verbose.
     if (capturing_) {
         captured_.push_back({channel, line});
+    }
+    if (channel == ConsoleChannel::Debug && !verbose_) {
+        return;
+    }
+    if (log_) {
+        log_->Write(LevelName(channel), line);
     }
     if (!echo_) {
         return;

@@ -173,8 +173,8 @@ TEST(FrameLoopHeadlessTest, RunsAsFastAsItCanAndEndsWithTheScript) {
     TestEngine t;
     int frames = 100;
     FrameLoop loop(t.engine, nullptr);
-    loop.SetDriver([&] { return frames-- > 0 ? FrameLoop::Step::Frame : FrameLoop::Step::Finished; },
-                   0.5);
+    loop.SetDriver(
+        [&] { return frames-- > 0 ? FrameLoop::Step::Frame : FrameLoop::Step::Finished; }, 0.5);
     loop.Run();
     EXPECT_EQ(t.engine.FrameCount(), 100u);
     EXPECT_DOUBLE_EQ(t.engine.Time(), 50.0);

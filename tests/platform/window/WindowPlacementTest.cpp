@@ -55,8 +55,7 @@ TEST(WindowPlacementTest, ARememberedPositionCountsOnlyWhereThePlayerCanReachIt)
         {"no screens known", {0, 0}, {}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WindowPlacement::Reachable({c.position, size}, c.screens), c.reachable)
-            << c.what;
+        EXPECT_EQ(WindowPlacement::Reachable({c.position, size}, c.screens), c.reachable) << c.what;
     }
 }
 
