@@ -7,6 +7,9 @@
 
 namespace pz {
 
+// What the player used last, so that help texts name its keys or buttons.
+enum class InputDevice { KeyboardMouse, Gamepad };
+
 // What the player did this frame. A backend (the window, or the script
 // runner in headless mode) feeds it before the frame; the engine clears the
 // "went down" edges after the frame.
@@ -27,6 +30,10 @@ class Input {
     }
     bool EscapeWentDown() const { return KeyWentDown("Escape"); }
     bool ShiftHeld() const { return shiftHeld_; }
+    // Set by whoever feeds the input from a real device (the window, the
+    // script runner, the controllers); kept across frames.
+    InputDevice LastDevice() const { return lastDevice_; }
+    void SetLastDevice(InputDevice device) { lastDevice_ = device; }
 
     void MovePointer(const glm::vec2& position);
     void PressPointer();
@@ -43,6 +50,7 @@ class Input {
     bool pointerHeld_ = false;
     bool pointerMoved_ = false;
     bool shiftHeld_ = false;
+    InputDevice lastDevice_ = InputDevice::KeyboardMouse;
     std::set<std::string> keysDown_;
     std::set<std::string> positionsDown_;
 };

@@ -30,6 +30,12 @@ bool WindowFrontEnd::BeforeFrame() {
         return false;
     }
     Input& input = engine_.GetInput();
+    if (events.pointerMoved || events.pointerWentDown || !events.keysWentDown.empty()) {
+        input.SetLastDevice(InputDevice::KeyboardMouse);
+    }
+    for (const GamepadEvent& change : events.gamepad) {
+        engine_.GetGamepad().Apply(change);
+    }
     if (events.pointerMoved) {
         input.MovePointer(events.pointer);
     }

@@ -171,6 +171,9 @@ const WindowInput& Window::PollEvents() {
 
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        if (gamepads_.Handle(event, input_.gamepad)) {
+            continue;
+        }
         switch (event.type) {
             case SDL_QUIT:
                 input_.quitRequested = true;

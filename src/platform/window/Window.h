@@ -8,6 +8,9 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/base/Gamepad.h"
+#include "platform/window/GamepadDevices.h"
+
 struct SDL_Window;
 
 namespace pz {
@@ -25,6 +28,8 @@ struct WindowInput {
     // The same presses by physical place (SDL scancode names, see Input).
     std::vector<std::string> positionsWentDown;
     bool shiftHeld = false;
+    // The controllers' button and stick changes, in order.
+    std::vector<GamepadEvent> gamepad;
     int width = 0;  // drawable size in pixels
     int height = 0;
 };
@@ -108,6 +113,7 @@ class Window {
     void RememberWindowedSize();
 
     VideoSubsystem video_;
+    GamepadDevices gamepads_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<void, ContextDeleter> context_;
     WindowInput input_;
