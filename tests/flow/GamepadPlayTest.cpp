@@ -40,7 +40,9 @@ class GamepadPlayTest : public FlowFixture {
         FlowFixture::TearDown();
     }
 
-    SDL_Joystick* Device() { return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(joystick)); }
+    SDL_Joystick* Device() {
+        return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(joystick));
+    }
 
     void Pump() {
         std::vector<GamepadEvent> changes;
@@ -90,9 +92,8 @@ TEST_F(GamepadPlayTest, PlaysFromTheMainMenuToAPlacedBuilding) {
     FocusByPad("NewGameButton");
     EXPECT_EQ(t.engine.GetInput().LastDevice(), InputDevice::Gamepad);
     Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(RunUntil([&] {
-        return Action() == GameAction::HighscoreGame || Action() == GameAction::Tutorial;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Action() == GameAction::HighscoreGame || Action() == GameAction::Tutorial; }));
     if (Action() == GameAction::Tutorial) {
         t.Frames(30);  // the hint fades in before its buttons take presses
         FocusByPad("HintNoButton");

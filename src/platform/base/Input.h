@@ -30,6 +30,7 @@ class Input {
     }
     bool EscapeWentDown() const { return KeyWentDown("Escape"); }
     bool ShiftHeld() const { return shiftHeld_; }
+    bool CtrlHeld() const { return ctrlHeld_; }
     // Set by whoever feeds the input from a real device (the window, the
     // script runner, the controllers); kept across frames.
     InputDevice LastDevice() const { return lastDevice_; }
@@ -41,6 +42,7 @@ class Input {
     void PressKey(const std::string& name) { keysDown_.insert(name); }
     void PressKeyAt(const std::string& position) { positionsDown_.insert(position); }
     void SetShiftHeld(bool held) { shiftHeld_ = held; }
+    void SetCtrlHeld(bool held) { ctrlHeld_ = held; }
     void EndFrame();
 
   private:
@@ -50,6 +52,7 @@ class Input {
     bool pointerHeld_ = false;
     bool pointerMoved_ = false;
     bool shiftHeld_ = false;
+    bool ctrlHeld_ = false;
     InputDevice lastDevice_ = InputDevice::KeyboardMouse;
     std::set<std::string> keysDown_;
     std::set<std::string> positionsDown_;

@@ -53,6 +53,7 @@ bool WindowFrontEnd::BeforeFrame() {
         input.PressKeyAt(position);
     }
     input.SetShiftHeld(events.shiftHeld);
+    input.SetCtrlHeld(events.ctrlHeld);
     if (events.width > 0 && events.height > 0) {
         engine_.SetViewport(events.width, events.height);
     }

@@ -215,6 +215,7 @@ const WindowInput& Window::PollEvents() {
     }
 
     input_.shiftHeld = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    input_.ctrlHeld = (SDL_GetModState() & KMOD_CTRL) != 0;
     const glm::ivec2 drawable = DrawableSize();
     input_.width = drawable.x;
     input_.height = drawable.y;

@@ -28,6 +28,7 @@ struct WindowInput {
     // The same presses by physical place (SDL scancode names, see Input).
     std::vector<std::string> positionsWentDown;
     bool shiftHeld = false;
+    bool ctrlHeld = false;
     // The controllers' button and stick changes, in order.
     std::vector<GamepadEvent> gamepad;
     int width = 0;  // drawable size in pixels
