@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
+#include <typeindex>
 #include "core/RunInfo.h"
 #include "flow/FlowFixture.h"
-#include <typeindex>
 
 #include "platform/ui/UIText.h"
 #include "ui/UI.h"
@@ -130,9 +130,8 @@ TEST_F(ShortcutsTest, CtrlNInTheMenuStartsANewGame) {
     t.Frames(5);
     EXPECT_EQ(Action(), GameAction::MainMenu);
     Press("N", true);
-    EXPECT_TRUE(RunUntil([&] {
-        return Action() == GameAction::HighscoreGame || Action() == GameAction::Tutorial;
-    }));
+    EXPECT_TRUE(RunUntil(
+        [&] { return Action() == GameAction::HighscoreGame || Action() == GameAction::Tutorial; }));
 }
 
 // In a game Ctrl+N first puts the game away as Escape does, then presses
