@@ -20,6 +20,7 @@
 #include "content/StartScene.h"
 #include "core/GameState.h"
 #include "core/Logger.h"
+#include "core/RunInfo.h"
 #include "flow/Game.h"
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
@@ -388,6 +389,11 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         WeightedRandomizer<int>::Seed(seed);
     }
     StartScene::RegisterContent(engine, cl.lang, settings.Get("ui.language"));
+    if (auto* info = engine.GetAssets().Load<RunInfo>(RunInfo::kAssetPath)) {
+        info->version = PLAZORA_VERSION;
+        info->saveFile = (dataDir / "plazora.db").string();
+        info->settingsFile = settings.File().string();
+    }
 
     std::unique_ptr<WindowFrontEnd> window;
     if (!cl.headless) {

@@ -196,6 +196,8 @@ nlohmann::json StateDump::Build(Engine& engine, const WindowFrontEnd* window) {
     dump["time"] = std::round(engine.Time() * 1e9) / 1e9;  // no float noise in the output
     dump["objects"] = engine.GetScene().LiveObjectCount();
     dump["processes"] = engine.GetScheduler().Count();
+    dump["lastDevice"] =
+        engine.GetInput().LastDevice() == InputDevice::Gamepad ? "gamepad" : "keyboardMouse";
     if (auto* data = engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath)) {
         dump["sharedGameData"] = data->ToJson();
     }

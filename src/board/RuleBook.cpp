@@ -110,4 +110,29 @@ int DrawType(std::span<const int> weights, const RandomSource& random) {
     return sorted.back().first;
 }
 
+std::vector<Cell> WouldMerge(const Board& board, Cell at, int type) {
+    std::vector<Cell> merged;
+    if (!OnBoard(at) || board[at.x][at.y] != kEmpty || type == kEmpty) {
+        return merged;
+    }
+    Board after = board;
+    after[at.x][at.y] = type;
+    while (CanMerge(after[at.x][at.y])) {
+        const int current = after[at.x][at.y];
+        const std::vector<Cell> group = Group(after, at);
+        if (!Merges(current, group.size())) {
+            break;
+        }
+        for (const Cell cell : group) {
+            if (cell == at) {
+                continue;
+            }
+            merged.push_back(cell);
+            after[cell.x][cell.y] = kEmpty;
+        }
+        after[at.x][at.y] = current + 1;
+    }
+    return merged;
+}
+
 }  // namespace pz::RuleBook

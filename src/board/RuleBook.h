@@ -56,6 +56,13 @@ struct MergeScore {
 // each building beyond three.
 MergeScore ScoreMerge(std::span<const int> scores, int type, int groupSize, int chainDepth);
 
+// The buildings already standing that would merge away if a building of
+// `type` were built on the free tile `at`: its group, then each group the
+// merged building forms in turn (a chain), in the order they would go.
+// Empty when nothing would merge, and for a tile that is taken or off the
+// board. The board's own merges follow the same steps (Grid::MergeBlocks).
+std::vector<Cell> WouldMerge(const Board& board, Cell at, int type);
+
 // Returns a whole number drawn evenly from [0, bound); bound > 0.
 using RandomSource = std::function<int(int bound)>;
 

@@ -20,7 +20,9 @@ const std::vector<std::string>& GameEvents::Names() {
         "OnContinueGame", "OnJokerMenu", "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial",
         "OnTutorialClose", "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished",
         "OnClickContinue", "OnClickNewGame", "OnClickBackToMenu", "OnClickSubmitCity",
-        "OnCreateEnvironment", "OnSwitchSound", "OnTutorialNext", "OnTutorialPrevious"};
+        "OnCreateEnvironment", "OnSwitchSound", "OnTutorialNext", "OnTutorialPrevious",
+        // raised by keys and buttons
+        "OnHelp", "OnHelpClose", "OnAbout", "OnAboutClose"};
     return names;
 }
 

@@ -26,11 +26,13 @@
 #include "ui/SpriteAnimator.h"
 #include "ui/TextShadow.h"
 #include "ui/UI.h"
+#include "ui/UIAbout.h"
 #include "ui/UIButton.h"
 #include "ui/UIButtonContinue.h"
 #include "ui/UIButtonJokerBuilding.h"
 #include "ui/UIButtonQuit.h"
 #include "ui/UIGameOver.h"
+#include "ui/UIHelp.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
@@ -171,7 +173,7 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     kit.ShadowedLabel(root, "Title", {kTop, {0.0f, -64.0f}, {900.0f, 120.0f}},
                       kit.Tr("mainmenu.title"), 92.0f, true);
 
-    SceneObject& panel = kit.Panel(root, "MenuPanel", {kMiddle, {0.0f, -2.0f}, {460.0f, 352.0f}});
+    SceneObject& panel = kit.Panel(root, "MenuPanel", {kMiddle, {0.0f, -2.0f}, {460.0f, 428.0f}});
     const glm::vec2 size{380.0f, 62.0f};
     auto at = [&](int row) { return Place{kTop, {0.0f, -30.0f - 76.0f * row}, size}; };
     menu.buttons.emplace_back(&kit.Button<UIButton>(panel, "NewGameButton", at(0),
@@ -188,6 +190,9 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     menu.buttons.emplace_back(&kit.Button<UIButtonQuit>(panel, "QuitButton", at(3),
                                                         kit.Tr("mainmenu.quit"),
                                                         {"OnClickBackToMenu"}, ButtonStyle::Quiet));
+    menu.buttons.emplace_back(
+        &kit.Button<UIButton>(panel, "AboutButton", at(4), kit.Tr("mainmenu.about"),
+                              {"OnClickContinue", "OnAbout"}, ButtonStyle::Quiet));
 
     Skyline(kit, root);
     SceneObject& record = kit.Element(root, "Record", {kBottom, {0.0f, 34.0f}, {640.0f, 76.0f}});
@@ -428,6 +433,103 @@ void BuildTutorialHint(const UiKit& kit, SceneObject& root) {
                               ButtonStyle::Secondary));
 }
 
+// ---- Key help and About ---------------------------------------------------
+
+// One line of the key help: the keys on the left, what they do on the right.
+struct HelpRow {
+    const char* keys;  // as printed on the keys, or a localization key "help..."
+    const char* what;  // localization key
+};
+
+constexpr HelpRow kKeyboardRows[] = {
+    {"\u2191 \u2193 \u2190 \u2192  W A S D", "help.move"},
+    {"Tab / Shift+Tab", "help.tab"},
+    {"Enter / Space", "help.press"},
+    {"help.mouse", "help.click"},
+    {"Escape", "help.escape"},
+    {"F1 / ?", "help.help"},
+    {"Ctrl+N", "help.newgame"},
+    {"F11", "help.fullscreen"},
+    {"Ctrl+Q", "help.quit"},
+};
+
+constexpr HelpRow kGamepadRows[] = {
+    {"help.dpad", "help.move"}, {"A", "help.press"},          {"B", "help.back"},
+    {"Start", "help.pause"},    {"View / Back", "help.help"},
+};
+
+template <std::size_t N>
+SceneObject& HelpRows(const UiKit& kit, SceneObject& panel, const char* name,
+                      const HelpRow (&rows)[N]) {
+    SceneObject& list = kit.Element(panel, name, {kTop, {0.0f, -92.0f}, {700.0f, 400.0f}});
+    for (std::size_t i = 0; i < N; ++i) {
+        const float y = -22.0f - 44.0f * static_cast<float>(i);
+        const std::string row = std::to_string(i);
+        kit.Label(list, "Keys_" + row, {kTop, {-210.0f, y}, {300.0f, 40.0f}},
+                  std::string_view(rows[i].keys).starts_with("help.") ? kit.Tr(rows[i].keys)
+                                                                      : rows[i].keys,
+                  22.0f, Palette::kInk, true)
+            .align = TextAlign::Right;
+        kit.Label(list, "What_" + row, {kTop, {170.0f, y}, {420.0f, 40.0f}}, kit.Tr(rows[i].what),
+                  22.0f, Palette::kInk)
+            .align = TextAlign::Left;
+    }
+    return list;
+}
+
+void BuildHelp(const UiKit& kit, SceneObject& root) {
+    kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
+    UIHelp& help = root.AddComponent<UIHelp>();
+    kit.Dim(root);
+    SceneObject& panel = kit.Panel(root, "HelpPanel", {kMiddle, {0.0f, 0.0f}, {820.0f, 590.0f}});
+    kit.Label(panel, "Title", {kTop, {0.0f, -24.0f}, {600.0f, 44.0f}}, kit.Tr("help.title"), 34.0f,
+              Palette::kInk, true);
+    help.keyboardRows = &HelpRows(kit, panel, "KeyboardRows", kKeyboardRows);
+    help.gamepadRows = &HelpRows(kit, panel, "GamepadRows", kGamepadRows);
+    help.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "HelpCloseButton", {kBottom, {0.0f, 26.0f}, {240.0f, 58.0f}}, kit.Tr("help.close"),
+        {"OnClickBackToMenu", "OnHelpClose"}, ButtonStyle::Secondary));
+}
+
+// Every library the game links, and the typeface it draws its texts in.
+constexpr const char* kCredits[] = {
+    "SDL2 \u00b7 libepoxy \u00b7 GLM \u00b7 stb \u00b7 OpenAL Soft",
+    "Bullet Physics \u00b7 SQLite \u00b7 libcurl \u00b7 nlohmann-json \u00b7 fontconfig",
+};
+
+void BuildAbout(const UiKit& kit, SceneObject& root) {
+    kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
+    UIAbout& about = root.AddComponent<UIAbout>();
+    kit.Dim(root);
+    SceneObject& panel = kit.Panel(root, "AboutPanel", {kMiddle, {0.0f, 0.0f}, {940.0f, 580.0f}});
+    kit.Label(panel, "Title", {kTop, {0.0f, -24.0f}, {600.0f, 48.0f}}, kit.Tr("mainmenu.title"),
+              40.0f, Palette::kInk, true);
+    const glm::vec2 line{880.0f, 34.0f};
+    about.versionText = &kit.Label(panel, "Version", {kTop, {0.0f, -80.0f}, line},
+                                   kit.Tr("about.version"), 22.0f, Palette::kInk);
+    kit.Label(panel, "Licence", {kTop, {0.0f, -114.0f}, line}, kit.Tr("about.licence"), 20.0f,
+              Palette::kInkSoft);
+    kit.Label(panel, "CreditsTitle", {kTop, {0.0f, -166.0f}, line}, kit.Tr("about.madewith"), 22.0f,
+              Palette::kInk, true);
+    float y = -202.0f;
+    int number = 0;
+    for (const char* credit : kCredits) {
+        kit.Label(panel, "Credits_" + std::to_string(number++), {kTop, {0.0f, y}, line}, credit,
+                  20.0f, Palette::kInk);
+        y -= 32.0f;
+    }
+    kit.Label(panel, "Font", {kTop, {0.0f, y}, line}, kit.Tr("about.font"), 20.0f, Palette::kInk);
+    kit.Label(panel, "WhereTitle", {kTop, {0.0f, y - 52.0f}, line}, kit.Tr("about.where"), 22.0f,
+              Palette::kInk, true);
+    about.saveFileText = &kit.Label(panel, "SaveFile", {kTop, {0.0f, y - 88.0f}, line},
+                                    kit.Tr("about.saves"), 18.0f, Palette::kInkSoft);
+    about.settingsFileText = &kit.Label(panel, "SettingsFile", {kTop, {0.0f, y - 120.0f}, line},
+                                        kit.Tr("about.settings"), 18.0f, Palette::kInkSoft);
+    about.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "AboutBackButton", {kBottom, {0.0f, 26.0f}, {240.0f, 58.0f}}, kit.Tr("about.back"),
+        {"OnClickBackToMenu", "OnAboutClose"}, ButtonStyle::Secondary));
+}
+
 void TutorialPage(const UiKit& kit, SceneObject& panel, UITutorial& tutorial, int number) {
     SceneObject& page = kit.Element(panel, "Page_" + std::to_string(number),
                                     {kTop, {0.0f, -70.0f}, {860.0f, 426.0f}});
@@ -512,6 +614,8 @@ void ScreenTemplates::Register(Engine& engine) {
                        [kit](SceneObject& root) { BuildTutorialHint(*kit, root); });
     templates.Register(UITutorial::kClassName,
                        [kit](SceneObject& root) { BuildTutorial(*kit, root); });
+    templates.Register(UIHelp::kClassName, [kit](SceneObject& root) { BuildHelp(*kit, root); });
+    templates.Register(UIAbout::kClassName, [kit](SceneObject& root) { BuildAbout(*kit, root); });
 }
 
 }  // namespace pz

@@ -7,6 +7,7 @@
 #include "content/ScreenTemplates.h"
 #include "content/WiringCheck.h"
 #include "core/GameEventManager.h"
+#include "core/RunInfo.h"
 #include "core/SharedGameData.h"
 #include "flow/Game.h"
 #include "flow/KeyboardCursor.h"
@@ -25,6 +26,7 @@ void StartScene::RegisterContent(Engine& engine, const std::optional<std::string
         Localization::Load(assets.Root(), {language, languageSetting},
                            Localization::LocaleVariables::FromEnvironment(), engine.GetConsole()));
     GameEvents::Register(assets);
+    assets.Add(RunInfo::kAssetPath, std::make_unique<RunInfo>());  // the start-up fills it in
     assets.RegisterJson(SharedGameData::kAssetPath, &SharedGameData::FromJson);
     BoardTemplates::Register(engine);
     EffectTemplates::Register(engine);
@@ -53,7 +55,8 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     game.listeningEvents = GameEvents::List(
         assets, {"OnNewGame", "OnContinueGame", "OnPauseGame", "OnGameOver", "OnJokerMenu",
                  "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial", "OnTutorialClose",
-                 "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished"});
+                 "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished", "OnHelp",
+                 "OnHelpClose", "OnAbout", "OnAboutClose"});
 
     if (options.showFps) {
         if (SceneObject* counter = engine.GetTemplates().Find("FrameCounter")) {

@@ -16,6 +16,10 @@ const char* GameActionName(GameAction action) {
             return "Tutorial";
         case GameAction::Busy:
             return "Busy";
+        case GameAction::Help:
+            return "Help";
+        case GameAction::About:
+            return "About";
     }
     return "Unknown";
 }

@@ -12,6 +12,8 @@ enum class GameAction : std::int32_t {
     JokerMenu = 3,
     Tutorial = 4,
     Busy = 5,
+    Help = 6,   // the key help over the menu or the game
+    About = 7,  // the About screen over the main menu
 };
 
 const char* GameActionName(GameAction action);

@@ -10,8 +10,11 @@
 #include "flow/InputListener.h"
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/UI.h"
+#include "ui/UIAbout.h"
 #include "ui/UIGameOver.h"
+#include "ui/UIHelp.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
@@ -53,6 +56,10 @@ const HandlerTable& Game::Handlers() const {
         {"OnTutorialHintYes", &Game::OnTutorialHintYes},
         {"OnTutorialHintNo", &Game::OnTutorialHintNo},
         {"OnHighscoreGameFinished", &Game::OnHighscoreGameFinished},
+        {"OnHelp", &Game::OnHelp},
+        {"OnHelpClose", &Game::OnHelpClose},
+        {"OnAbout", &Game::OnAbout},
+        {"OnAboutClose", &Game::OnAboutClose},
     });
     return table;
 }
@@ -192,7 +199,49 @@ void Game::OnHighscoreGameFinished() {
     }
 }
 
+void Game::OnHelp() {
+    if (sharedGameData == nullptr) {
+        return;
+    }
+    const GameAction action = sharedGameData->gameAction;
+    if (action == GameAction::MainMenu || action == GameAction::HighscoreGame) {
+        helpReturnsTo_ = action;
+        SetAction(GameAction::Help);
+        GetEngine().GetUi().ClearFocus();  // the ring starts on the help's own button
+        StartProcess(ShowScreen<UIHelp>(ui.Get(), 0.0f));
+    }
+}
+
+void Game::OnHelpClose() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::Help) {
+        StartProcess(CloseOverlayProcess<UIHelp>(helpReturnsTo_));
+    }
+}
+
+void Game::OnAbout() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::MainMenu) {
+        SetAction(GameAction::About);
+        GetEngine().GetUi().ClearFocus();
+        StartProcess(ShowScreen<UIAbout>(ui.Get(), 0.0f));
+    }
+}
+
+void Game::OnAboutClose() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::About) {
+        StartProcess(CloseOverlayProcess<UIAbout>(GameAction::MainMenu));
+    }
+}
+
 // ---- Processes -------------------------------------------------------------
+
+// The screen below was never hidden: it takes the keys again once the
+// overlay has faded.
+template <class Overlay>
+Process Game::CloseOverlayProcess(GameAction then) {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<Overlay>(ui.Get(), 0.0f);
+    SetAction(then);
+}
 
 Process Game::InitProcess() {
     SetAction(GameAction::Busy);

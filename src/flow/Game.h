@@ -50,6 +50,12 @@ class Game : public Entity {
     void OnTutorialHintYes();
     void OnTutorialHintNo();
     void OnHighscoreGameFinished();
+    // The key help opens over the main menu or a game and closes back to it;
+    // About opens over the main menu.
+    void OnHelp();
+    void OnHelpClose();
+    void OnAbout();
+    void OnAboutClose();
 
   private:
     bool IsBusy() const;
@@ -70,6 +76,10 @@ class Game : public Entity {
     template <class From, class To>
     Process SwitchScreenProcess(GameAction then);
     Process OnHighscoreGameFinishedProcess();
+    template <class Overlay>
+    Process CloseOverlayProcess(GameAction then);
+
+    GameAction helpReturnsTo_ = GameAction::MainMenu;
 };
 
 }  // namespace pz

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,62 @@ TEST(RuleBookTest, ScoresOutsideTheTableCountZero) {
     EXPECT_EQ(RuleBook::ScoreMerge(shortTable, 1, 4, 2).shown, 3);
     EXPECT_EQ(RuleBook::ScoreMerge(shortTable, 1, 4, 2).added, 6);
 }
+
+// What the ghost preview marks: the buildings that would go if `type` were
+// built on `at`, chains included, nothing for a taken tile.
+struct PreviewCase {
+    const char* name;
+    std::vector<std::string> rows;
+    Cell at;
+    int type;
+    std::vector<Cell> merged;
+};
+
+const PreviewCase kPreviews[] = {
+    {"empty board", {".....", ".....", ".....", ".....", "....."}, {2, 2}, 0, {}},
+    {"a pair only", {".....", ".00..", ".....", ".....", "....."}, {3, 3}, 0, {}},
+    {"pair beside makes three",
+     {".....", ".00..", ".....", ".....", "....."},
+     {0, 1},
+     0,
+     {{1, 1}, {2, 1}}},
+    {"two pairs joined through the new tile, then a chain",
+     {".....", "00.11", "..0..", "..0..", "....."},
+     {2, 1},
+     0,
+     {{1, 1}, {2, 2}, {0, 1}, {2, 3}, {3, 1}, {4, 1}}},
+    {"another type does not join", {".....", ".00..", ".....", ".....", "....."}, {0, 1}, 1, {}},
+    {"a chain into the next type",
+     {"..1..", "00...", "..1..", ".....", "....."},
+     {2, 1},
+     0,
+     {{1, 1}, {0, 1}, {2, 0}, {2, 2}}},
+    {"taken tile", {".....", ".00..", ".....", ".....", "....."}, {1, 1}, 0, {}},
+    {"off the board", {".....", ".....", ".....", ".....", "....."}, {5, 0}, 0, {}},
+    {"the top type never merges", {".....", ".77..", ".....", ".....", "....."}, {0, 1}, 7, {}},
+    {"a chain stops at the top type",
+     {"..7..", "66...", "..7..", ".....", "....."},
+     {2, 1},
+     6,
+     {{1, 1}, {0, 1}}},
+};
+
+class RuleBookPreviewTest : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(RuleBookPreviewTest, MarksWhatWouldMerge) {
+    const PreviewCase& c = GetParam();
+    const RuleBook::Board board = Parse(c.rows);
+    EXPECT_EQ(RuleBook::WouldMerge(board, c.at, c.type), c.merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RuleBookPreviewTest, ::testing::ValuesIn(kPreviews),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return name;
+                         });
 
 struct DrawCase {
     const char* name;

@@ -177,10 +177,11 @@ TEST_F(MainMenuTest, TabPassesOverContinueWhileItIsDisabled) {
         }
         return seen;
     };
-    EXPECT_EQ(walk(4, false), (std::vector<std::string>{"NewGameButton", "SoundButton",
-                                                        "QuitButton", "NewGameButton"}));
-    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"QuitButton", "SoundButton"}));
-    EXPECT_EQ(walk(1, true), (std::vector<std::string>{"NewGameButton"}));
+    EXPECT_EQ(walk(5, false),
+              (std::vector<std::string>{"NewGameButton", "SoundButton", "QuitButton", "AboutButton",
+                                        "NewGameButton"}));
+    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"AboutButton", "QuitButton"}));
+    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"SoundButton", "NewGameButton"}));
 }
 
 }  // namespace

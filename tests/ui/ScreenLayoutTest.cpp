@@ -19,8 +19,10 @@
 #include "platform/scene/Templates.h"
 #include "platform/ui/UIText.h"
 #include "support/ParamName.h"
+#include "ui/UIAbout.h"
 #include "ui/UIButton.h"
 #include "ui/UIGameOver.h"
+#include "ui/UIHelp.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
@@ -49,6 +51,8 @@ void ShowEveryScreen(UiFixture& f) {
     f.Run(f.ui->Show<UIGameOver>(0.0f));
     f.Run(f.ui->Show<UITutorialHint>(0.0f));
     f.Run(f.ui->Show<UITutorial>(0.0f));
+    f.Run(f.ui->Show<UIHelp>(0.0f));
+    f.Run(f.ui->Show<UIAbout>(0.0f));
     f.t.Seconds(1.1);
 }
 
@@ -181,26 +185,18 @@ TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
                 << button->GetSceneObject().Name() << " is not unique";
         }
     }
-    const std::set<std::string> expected = {"NewGameButton",
-                                            "ContinueButton",
-                                            "SoundButton",
-                                            "QuitButton",
-                                            "JokerMenuButton",
-                                            "TutorialButton",
-                                            "PauseButton",
-                                            "JokerCancelButton",
-                                            "JokerBuildingButton_0",
-                                            "JokerBuildingButton_1",
-                                            "JokerBuildingButton_2",
-                                            "JokerBuildingButton_3",
-                                            "JokerBuildingButton_4",
-                                            "JokerBuildingButton_5",
-                                            "GameOverContinueButton",
-                                            "TutorialNextButton",
-                                            "TutorialBackButton",
-                                            "TutorialCloseButton",
-                                            "HintYesButton",
-                                            "HintNoButton"};
+    const std::set<std::string> expected = {"NewGameButton",         "ContinueButton",
+                                            "SoundButton",           "QuitButton",
+                                            "AboutButton",           "JokerMenuButton",
+                                            "TutorialButton",        "PauseButton",
+                                            "JokerCancelButton",     "JokerBuildingButton_0",
+                                            "JokerBuildingButton_1", "JokerBuildingButton_2",
+                                            "JokerBuildingButton_3", "JokerBuildingButton_4",
+                                            "JokerBuildingButton_5", "GameOverContinueButton",
+                                            "TutorialNextButton",    "TutorialBackButton",
+                                            "TutorialCloseButton",   "HintYesButton",
+                                            "HintNoButton",          "HelpCloseButton",
+                                            "AboutBackButton"};
     EXPECT_EQ(names, expected);
 }
 

@@ -92,6 +92,7 @@ ScriptParser::ScriptParser() {
     Define("release", {ScriptArg::Number, ScriptArg::Number});
     Define("move", {ScriptArg::Number, ScriptArg::Number});
     Define("key", {ScriptArg::Word});
+    Define("pad", {ScriptArg::Word});
     Define("dump", {});
     Define("quit", {});
     Define("screenshot", {ScriptArg::Text});

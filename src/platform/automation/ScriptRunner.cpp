@@ -100,6 +100,8 @@ bool ScriptRunner::Execute(const ScriptCommand& command) {
         Move({command.Number(0), command.Number(1)});
     } else if (name == "key") {
         KeyCommand(command);
+    } else if (name == "pad") {
+        PadCommand(command);
     } else if (name == "dump") {
         Print(dump_ ? dump_() : nlohmann::json::object());
     } else if (name == "quit") {
@@ -121,6 +123,7 @@ void ScriptRunner::Click(const glm::vec2& point) {
 
 void ScriptRunner::Press(const glm::vec2& point) {
     Input& input = engine_->GetInput();
+    input.SetLastDevice(InputDevice::KeyboardMouse);
     input.MovePointer(point);
     input.PressPointer();
     frameRequested_ = true;
@@ -134,12 +137,14 @@ void ScriptRunner::Release(const glm::vec2& point) {
 }
 
 void ScriptRunner::Move(const glm::vec2& point) {
+    engine_->GetInput().SetLastDevice(InputDevice::KeyboardMouse);
     engine_->GetInput().MovePointer(point);
     frameRequested_ = true;
 }
 
 void ScriptRunner::Key(const std::string& name) {
     Input& input = engine_->GetInput();
+    input.SetLastDevice(InputDevice::KeyboardMouse);
     input.PressKey(name);
     // As a US keyboard sends it: that name, in the place of that name.
     const SDL_Scancode place = SDL_GetScancodeFromName(name.c_str());
@@ -150,6 +155,7 @@ void ScriptRunner::Key(const std::string& name) {
 }
 
 void ScriptRunner::KeyAt(const std::string& position) {
+    engine_->GetInput().SetLastDevice(InputDevice::KeyboardMouse);
     engine_->GetInput().PressKeyAt(position);
     frameRequested_ = true;
 }
@@ -169,6 +175,33 @@ void ScriptRunner::KeyCommand(const ScriptCommand& command) {
         return;
     }
     KeyAt(SDL_GetScancodeName(place));
+}
+
+void ScriptRunner::Pad(GamepadButton button) {
+    Gamepad& pad = engine_->GetGamepad();
+    GamepadEvent change;
+    change.button = button;
+    change.down = true;
+    pad.Apply(change);
+    change.down = false;
+    pad.Apply(change);
+    frameRequested_ = true;
+}
+
+void ScriptRunner::PadCommand(const ScriptCommand& command) {
+    static const std::map<std::string, GamepadButton, std::less<>> kButtons{
+        {"a", GamepadButton::A},         {"b", GamepadButton::B},
+        {"start", GamepadButton::Start}, {"back", GamepadButton::Back},
+        {"up", GamepadButton::Up},       {"down", GamepadButton::Down},
+        {"left", GamepadButton::Left},   {"right", GamepadButton::Right}};
+    const std::string& arg = command.args.at(0);
+    const auto found = kButtons.find(arg);
+    if (found == kButtons.end()) {
+        error_ = "script line " + std::to_string(command.line) + ": pad: no button named \"" +
+                 TextCodec::EscapeControls(arg) + "\" (a, b, start, back, up, down, left, right)";
+        return;
+    }
+    Pad(found->second);
 }
 
 void ScriptRunner::RunFrames(int count) {

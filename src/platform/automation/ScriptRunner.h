@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/automation/ScriptCommand.h"
+#include "platform/base/Gamepad.h"
 
 namespace pz {
 
@@ -49,6 +50,8 @@ class ScriptRunner {
     // A key by place only (an SDL scancode name), as a layout whose key
     // there has another name sends it.
     void KeyAt(const std::string& position);
+    // A controller button pressed and released before the next frame.
+    void Pad(GamepadButton button);
     void RunFrames(int count);
     void Fail(const std::string& message) { error_ = message; }
     void Print(const nlohmann::json& line);
@@ -58,6 +61,8 @@ class ScriptRunner {
     bool Execute(const ScriptCommand& command);  // true when a frame must pass
     // `key NAME`, or `key scancode:NAME` for the place alone.
     void KeyCommand(const ScriptCommand& command);
+    // `pad a|b|start|back|up|down|left|right`.
+    void PadCommand(const ScriptCommand& command);
 
     Engine* engine_;
     std::istream* in_;

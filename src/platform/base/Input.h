@@ -7,6 +7,9 @@
 
 namespace pz {
 
+// What the player used last, so that help texts name its keys or buttons.
+enum class InputDevice { KeyboardMouse, Gamepad };
+
 // What the player did this frame. A backend (the window, or the script
 // runner in headless mode) feeds it before the frame; the engine clears the
 // "went down" edges after the frame.
@@ -29,6 +32,11 @@ class Input {
     bool ShiftHeld() const { return shiftHeld_; }
     // The window lost the keyboard to another one this frame.
     bool FocusLost() const { return focusLost_; }
+    bool CtrlHeld() const { return ctrlHeld_; }
+    // Set by whoever feeds the input from a real device (the window, the
+    // script runner, the controllers); kept across frames.
+    InputDevice LastDevice() const { return lastDevice_; }
+    void SetLastDevice(InputDevice device) { lastDevice_ = device; }
 
     void MovePointer(const glm::vec2& position);
     void PressPointer();
@@ -37,6 +45,7 @@ class Input {
     void PressKeyAt(const std::string& position) { positionsDown_.insert(position); }
     void SetShiftHeld(bool held) { shiftHeld_ = held; }
     void LoseFocus() { focusLost_ = true; }
+    void SetCtrlHeld(bool held) { ctrlHeld_ = held; }
     void EndFrame();
 
   private:
@@ -47,6 +56,8 @@ class Input {
     bool pointerMoved_ = false;
     bool shiftHeld_ = false;
     bool focusLost_ = false;
+    bool ctrlHeld_ = false;
+    InputDevice lastDevice_ = InputDevice::KeyboardMouse;
     std::set<std::string> keysDown_;
     std::set<std::string> positionsDown_;
 };

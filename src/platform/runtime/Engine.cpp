@@ -60,7 +60,8 @@ void Engine::SetViewport(int width, int height) {
 }
 
 // The frame order, written down once:
-//   1. input (fed by the runner before this call; cleared at the very end),
+//   1. input (fed by the runner before this call, the controllers' presses
+//      turned into keys here; cleared at the very end),
 //      then the frame services, the interface's pointer events first
 //   2. physics steps
 //   3. first-frame hooks (Start) of components that have not started
@@ -74,6 +75,7 @@ void Engine::RunFrame(double frameTime) {
     const double time = context_.Time() + frameTime;
     context_.SetClock(frame, time, static_cast<float>(frameTime));
     scheduler_.SetClock(frame, time);
+    gamepad_.Step(time, input_);
 
     for (const auto& service : services_) {
         service();

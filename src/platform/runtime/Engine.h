@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/Assets.h"
+#include "platform/base/Gamepad.h"
 #include "platform/base/Input.h"
 #include "platform/base/Random.h"
 #include "platform/scene/Scene.h"
@@ -46,6 +47,9 @@ class Engine {
     Assets& GetAssets() { return assets_; }
     Random& GetRandom() { return random_; }
     Input& GetInput() { return input_; }
+    // The controllers' buttons and stick; the front end applies their
+    // events, and each frame turns them into keys of `GetInput()`.
+    Gamepad& GetGamepad() { return gamepad_; }
     Physics& GetPhysics() { return *physics_; }
     UiSystem& GetUi() { return *ui_; }
     SpriteLoader& GetSprites() { return *sprites_; }
@@ -99,6 +103,7 @@ class Engine {
     Assets assets_;
     Random random_;
     Input input_;
+    Gamepad gamepad_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SpriteLoader> sprites_;  // joins its decoding threads when it goes

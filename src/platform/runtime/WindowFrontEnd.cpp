@@ -38,6 +38,12 @@ bool WindowFrontEnd::TakeEvents(int waitMs) {
         Window::AllowScreenSaver(screenSaverAllowed_);
     }
     Input& input = engine_.GetInput();
+    if (events.pointerMoved || events.pointerWentDown || !events.keysWentDown.empty()) {
+        input.SetLastDevice(InputDevice::KeyboardMouse);
+    }
+    for (const GamepadEvent& change : events.gamepad) {
+        engine_.GetGamepad().Apply(change);
+    }
     if (events.pointerMoved) {
         input.MovePointer(events.pointer);
     }
@@ -58,6 +64,7 @@ bool WindowFrontEnd::TakeEvents(int waitMs) {
     if (events.focusLost) {
         input.LoseFocus();
     }
+    input.SetCtrlHeld(events.ctrlHeld);
     if (events.width > 0 && events.height > 0) {
         engine_.SetViewport(events.width, events.height);
     }

@@ -242,6 +242,9 @@ const WindowInput& Window::WaitEvents(int timeoutMs) {
 }
 
 void Window::HandleEvent(const SDL_Event& event) {
+    if (gamepads_.Handle(event, input_.gamepad)) {
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
             input_.quitRequested = true;
@@ -300,6 +303,7 @@ void Window::HandleEvent(const SDL_Event& event) {
 
 const WindowInput& Window::FinishEvents() {
     input_.shiftHeld = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    input_.ctrlHeld = (SDL_GetModState() & KMOD_CTRL) != 0;
     const glm::ivec2 drawable = DrawableSize();
     input_.width = drawable.x;
     input_.height = drawable.y;

@@ -8,6 +8,9 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/base/Gamepad.h"
+#include "platform/window/GamepadDevices.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -26,6 +29,9 @@ struct WindowInput {
     // The same presses by physical place (SDL scancode names, see Input).
     std::vector<std::string> positionsWentDown;
     bool shiftHeld = false;
+    bool ctrlHeld = false;
+    // The controllers' button and stick changes, in order.
+    std::vector<GamepadEvent> gamepad;
     int width = 0;  // drawable size in pixels
     int height = 0;
     bool focusLost = false;  // keyboard focus went to another window
@@ -147,6 +153,7 @@ class Window {
     void RememberWindowedSize();
 
     VideoSubsystem video_;
+    GamepadDevices gamepads_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<void, ContextDeleter> context_;
     WindowInput input_;
