@@ -1,6 +1,7 @@
 #include "support/SoakChecker.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "board/Grid.h"
 #include "content/ScreenTemplates.h"
@@ -124,9 +125,8 @@ std::vector<std::string> SoakChecker::AfterFrame(Engine& engine, KeyValueStore& 
         return problems_;
     }
     const int action = static_cast<int>(data->gameAction);
-    if (action < static_cast<int>(GameAction::MainMenu) ||
-        action > static_cast<int>(GameAction::About)) {
-        Fail("gameAction holds " + std::to_string(action) + ", none of the eight states");
+    if (std::string_view(GameActionName(data->gameAction)) == "Unknown") {
+        Fail("gameAction holds " + std::to_string(action) + ", none of the game's states");
         return problems_;
     }
     Game* game = FindGame(engine);
