@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -20,10 +24,12 @@
 #include "app/GameFacts.h"
 #include "core/GameState.h"
 #include "platform/render/Font.h"
+#include "platform/render/FontLookup.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiSystem.h"
 #include "support/ParamName.h"
+#include "support/ScopedEnv.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
@@ -176,6 +182,60 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenTour,
                                             ::testing::ValuesIn(kWindows),
                                             ::testing::ValuesIn(kLanguages)),
                          TourCaseName);
+
+// Without DejaVu Sans (neither in the font configuration nor at its fixed
+// paths) every label still draws, in the face the configuration offers.
+class WithoutDejaVu : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WithoutDejaVu, EveryLabelDrawsItsGlyphsInAnotherFace) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                      ("plazora-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path conf = dir / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                        << "<fontconfig><dir>/usr/share/fonts/truetype/liberation2</dir>"
+                        << "<cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+    const ScopedEnv onlyLiberation("FONTCONFIG_FILE", conf.c_str());
+    FontRequest request = GameFacts::Fonts();
+    request.regularFile = dir / "DejaVuSans.ttf";
+    request.boldFile = dir / "DejaVuSans-Bold.ttf";
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console(out, err);
+    console.StartCapture();
+    console.SetEcho(false);
+    Font font(console, request);
+    ASSERT_TRUE(font.IsLoaded());
+    for (const bool bold : {false, true}) {
+        const std::vector<FontCandidate> used = FindFontCandidates(request, bold);
+        ASSERT_FALSE(used.empty());
+        EXPECT_NE(used.front().family.find("Liberation"), std::string::npos) << used.front().family;
+    }
+
+    int checked = 0;
+    for (const Stop& stop : kStops) {
+        SCOPED_TRACE(stop.name);
+        UiFixture f(TestEngine::DefaultOptions(), GetParam());
+        LongestValues(f);
+        stop.bring(f);
+        f.t.Seconds(1.5);
+        for (const UiDraw& draw : f.t.engine.GetUi().BuildDrawList(f.t.engine.Context())) {
+            if (draw.kind != UiDraw::Kind::Text || draw.text.utf8.empty()) {
+                continue;
+            }
+            SCOPED_TRACE('"' + draw.text.utf8 + '"');
+            EXPECT_TRUE(font.MissingCharacters(draw.text.utf8, draw.text.bold).empty());
+            std::vector<Font::Quad> quads;
+            font.Layout(Font::BlockFor(draw.text), quads);
+            EXPECT_FALSE(quads.empty()) << "blank";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WithoutDejaVu, ::testing::ValuesIn(kLanguages));
 
 }  // namespace
 }  // namespace pz::test
