@@ -216,7 +216,7 @@ AnimationClip JokerClip() {
     constexpr float kLaunch = 0.3f;
     constexpr float kPeak = 0.62f;
     constexpr float kArrival = 1.1f;
-    const glm::vec2 gauge{140.0f, -72.0f};
+    const glm::vec2 gauge{140.0f, -87.0f};
     const glm::vec2 counter{38.0f, -40.0f};
     AnimationClip clip(1.5f);
     clip.Event(0.0f, [](Animator& animator) {
@@ -252,10 +252,12 @@ AnimationClip JokerClip() {
 }
 
 void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, const Sprite& card) {
+    // Rows of at least 24 units: the smallest window still draws their
+    // labels with a 12 pixel em.
     SceneObject& panel =
-        kit.Panel(root, "JokerPanel", {kTopLeft, {24.0f, -132.0f}, {280.0f, 108.0f}});
+        kit.Panel(root, "JokerPanel", {kTopLeft, {24.0f, -132.0f}, {280.0f, 124.0f}});
     Picture(kit, panel, "CardIcon", {kTopLeft, {20.0f, -16.0f}, {36.0f, 48.0f}}, card);
-    UIText& label = kit.Label(panel, "JokersLabel", {kTopLeft, {68.0f, -14.0f}, {190.0f, 22.0f}},
+    UIText& label = kit.Label(panel, "JokersLabel", {kTopLeft, {68.0f, -12.0f}, {190.0f, 24.0f}},
                               kit.Tr("game.jokers"), 17.0f, Palette::kInkSoft);
     label.align = TextAlign::Left;
     display.jokerCardsLabelText = &label;
@@ -263,16 +265,16 @@ void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, c
         display.jokerCardsLocalizedText = LocalizedString(*table, "game.jokers");
         label.text = table->GetCounted("game.jokers", 0);
     }
-    UIText& count = kit.Label(panel, "JokerCount", {kTopLeft, {68.0f, -36.0f}, {80.0f, 34.0f}}, "0",
+    UIText& count = kit.Label(panel, "JokerCount", {kTopLeft, {68.0f, -34.0f}, {80.0f, 34.0f}}, "0",
                               30.0f, Palette::kInk, true);
     count.align = TextAlign::Left;
     display.jokerCardsDisplayText = &count;
     UIText& next =
-        kit.Label(panel, "NextJokerLabel", {kTopRight, {-20.0f, -50.0f}, {130.0f, 18.0f}},
+        kit.Label(panel, "NextJokerLabel", {kTopRight, {-20.0f, -68.0f}, {240.0f, 24.0f}},
                   kit.Tr("game.nextjoker"), 14.0f, Palette::kInkSoft);
     next.align = TextAlign::Right;
 
-    const Place gauge{kBottomLeft, {20.0f, 16.0f}, {240.0f, 18.0f}};
+    const Place gauge{kBottomLeft, {20.0f, 14.0f}, {240.0f, 18.0f}};
     kit.Image(kit.Element(panel, "GaugeGlow", {kBottomLeft, {0.0f, -8.0f}, {280.0f, 68.0f}}),
               SpriteShape::SoftDisc, kGlow)
         .color.a = 0.0f;
@@ -302,7 +304,7 @@ void BuildHighscoreGame(const UiKit& kit, SceneObject& root, SoundBank& sounds) 
     SceneObject& population =
         kit.Panel(root, "PopulationPanel", {kTopLeft, {24.0f, -24.0f}, {280.0f, 92.0f}});
     UIText& label =
-        kit.Label(population, "PopulationLabel", {kTopLeft, {22.0f, -14.0f}, {236.0f, 22.0f}},
+        kit.Label(population, "PopulationLabel", {kTopLeft, {22.0f, -12.0f}, {236.0f, 24.0f}},
                   kit.Tr("game.population"), 17.0f, Palette::kInkSoft);
     label.align = TextAlign::Left;
     UIText& value =
@@ -313,7 +315,7 @@ void BuildHighscoreGame(const UiKit& kit, SceneObject& root, SoundBank& sounds) 
 
     JokerPanel(kit, root, display, card);
     display.buttons.emplace_back(&kit.Button<UIButton>(
-        root, "JokerMenuButton", {kTopLeft, {24.0f, -258.0f}, {280.0f, 56.0f}},
+        root, "JokerMenuButton", {kTopLeft, {24.0f, -274.0f}, {280.0f, 56.0f}},
         kit.Tr("game.jokermenu"), {"OnClickContinue", "OnJokerMenu"}, ButtonStyle::Primary, 23.0f));
     display.buttons.emplace_back(&kit.Button<UIButton>(
         root, "TutorialButton", {kTopRight, {-188.0f, -24.0f}, {150.0f, 52.0f}},
@@ -351,8 +353,9 @@ void JokerCard(const UiKit& kit, SceneObject& grid, UIJokerMenu& menu,
 
     SceneObject& face = UiKit::FaceOf(button);
     button.icon =
-        &Picture(kit, face, "Icon", {kTop, {0.0f, -10.0f}, {96.0f, 96.0f}}, button.enabledIcon);
-    kit.Label(face, "Name", {kTop, {0.0f, -108.0f}, {190.0f, 24.0f}},
+        &Picture(kit, face, "Icon", {kTop, {0.0f, -8.0f}, {80.0f, 80.0f}}, button.enabledIcon);
+    // Room for a name on two lines, as a long one takes in a small window.
+    kit.Label(face, "Name", {kTop, {0.0f, -88.0f}, {190.0f, 50.0f}},
               kit.Tr("building." + std::to_string(offer.type)), 17.0f, Palette::kInk, true);
     SceneObject& badge = kit.Element(face, "Price", {kBottom, {0.0f, 12.0f}, {92.0f, 34.0f}});
     kit.Image(badge, SpriteShape::RoundedRect, Palette::kBadge, 17.0f);

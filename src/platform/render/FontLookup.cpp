@@ -1,31 +1,20 @@
 #include "platform/render/FontLookup.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
 
 #include "platform/render/Font.h"
+#include "platform/render/FontConfigHandles.h"
 
 namespace pz {
 
 namespace {
 
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-// A font configuration of our own for one lookup, destroyed after it: the
-// library's shared default configuration would stay allocated until exit
-// (reported as a leak by every leak checker), and the lookup runs once at
-// start-up, where loading the configuration costs a few milliseconds.
-struct ConfigDeleter {
-    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+using fontconfig::Config;
+using fontconfig::FontSet;
+using fontconfig::Pattern;
 
 bool SameFamily(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -53,40 +42,74 @@ bool HasFamily(const FcPattern& face, std::string_view family) {
 std::optional<FontCandidate> Match(FcConfig* config, const std::string& family, bool bold,
                                    bool exact) {
     Pattern pattern(FcPatternCreate());
-    if (!pattern) {
+    if (!pattern || config == nullptr) {
         return std::nullopt;
     }
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-    if (config == nullptr || FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
-        return std::nullopt;
+    const FontSet sorted = fontconfig::Sort(config, *pattern, true);
+    for (int i = 0; sorted && i < sorted->nfont; ++i) {
+        const FcPattern& face = *sorted->fonts[i];
+        // The first face the font can read stands for the family: a
+        // configuration whose best choice is in another format still leads
+        // to a face that draws.
+        std::optional<FontCandidate> candidate = fontconfig::CandidateOf(face);
+        if (!candidate) {
+            continue;
+        }
+        int weight = FC_WEIGHT_REGULAR;
+        FcPatternGetInteger(&face, FC_WEIGHT, 0, &weight);
+        if (exact && (!HasFamily(face, family) || (bold && weight < FC_WEIGHT_DEMIBOLD))) {
+            return std::nullopt;
+        }
+        candidate->preferred = exact;
+        return candidate;
     }
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    const Pattern face(FcFontMatch(config, pattern.get(), &result));
+    return std::nullopt;
+}
+
+}  // namespace
+
+namespace fontconfig {
+
+bool IsReadableFormat(const FcPattern& face) {
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(&face, FC_FONTFORMAT, 0, &format) != FcResultMatch) {
+        return true;  // an older configuration that does not say: let the font try
+    }
+    const std::string_view name = reinterpret_cast<const char*>(format);
+    return name == "TrueType" || name == "CFF";
+}
+
+std::optional<FontCandidate> CandidateOf(const FcPattern& face) {
     FcChar8* file = nullptr;
-    if (!face || FcPatternGetString(face.get(), FC_FILE, 0, &file) != FcResultMatch) {
-        return std::nullopt;
-    }
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(face.get(), FC_WEIGHT, 0, &weight);
-    if (exact && (!HasFamily(*face, family) || (bold && weight < FC_WEIGHT_DEMIBOLD))) {
+    FcBool outline = FcTrue;
+    FcPatternGetBool(&face, FC_OUTLINE, 0, &outline);
+    if (FcPatternGetString(&face, FC_FILE, 0, &file) != FcResultMatch || outline == FcFalse ||
+        !IsReadableFormat(face)) {
         return std::nullopt;
     }
     FontCandidate candidate;
     candidate.file = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(face.get(), FC_INDEX, 0, &candidate.index);
+    FcPatternGetInteger(&face, FC_INDEX, 0, &candidate.index);
     FcChar8* name = nullptr;
-    if (FcPatternGetString(face.get(), FC_FAMILY, 0, &name) == FcResultMatch) {
+    if (FcPatternGetString(&face, FC_FAMILY, 0, &name) == FcResultMatch) {
         candidate.family = reinterpret_cast<const char*>(name);
     }
-    candidate.preferred = exact;
     return candidate;
 }
 
-}  // namespace
+FontSet Sort(FcConfig* config, FcPattern& pattern, bool trim) {
+    if (config == nullptr || FcConfigSubstitute(config, &pattern, FcMatchPattern) == FcFalse) {
+        return nullptr;
+    }
+    FcDefaultSubstitute(&pattern);
+    FcResult result = FcResultNoMatch;
+    return FontSet(FcFontSort(config, &pattern, trim ? FcTrue : FcFalse, nullptr, &result));
+}
+
+}  // namespace fontconfig
 
 std::vector<FontCandidate> FindFontCandidates(const FontRequest& request, bool bold) {
     std::vector<FontCandidate> candidates;

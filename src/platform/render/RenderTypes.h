@@ -101,6 +101,9 @@ struct UiTextDraw {
     glm::vec2 topLeft{0.0f};  // the text's layout rectangle
     glm::vec2 size{0.0f};
     float pixelHeight = 24.0f;
+    // Text is fitted into its rectangle (broken into lines, shrunk) but
+    // never drawn with an em under this many pixels at its resting scale.
+    float minEmPixels = 0.0f;
     glm::vec4 color{1.0f};
     TextAlign align = TextAlign::Center;
     bool bold = false;

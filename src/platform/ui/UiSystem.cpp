@@ -106,6 +106,7 @@ UiTextDraw TextItem(const UIText& text, const RectTransform::Placement& placemen
     item.topLeft = scaled.Center() - size * 0.5f;
     item.size = size;
     item.pixelHeight = text.fontSize * space.scale;
+    item.minEmPixels = text.minPixelSize;
     item.color = text.color;
     item.color.a *= alpha;
     item.align = text.align;

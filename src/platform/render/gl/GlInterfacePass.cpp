@@ -44,14 +44,7 @@ void GlInterfacePass::DrawText(const UiTextDraw& item, const glm::mat4& screen) 
         !(item.pixelHeight > 0.0f)) {
         return;
     }
-    const glm::vec2 center = item.topLeft + item.size * 0.5f;
-    Font::Block block;
-    block.utf8 = item.utf8;
-    block.size = item.size * item.scale;
-    block.topLeft = center - block.size * 0.5f;
-    block.pixelHeight = item.pixelHeight * item.scale;
-    block.align = item.align;
-    block.bold = item.bold;
+    const Font::Block block = Font::BlockFor(item);
     glyphQuads_.clear();
     font_.Layout(block, glyphQuads_);
     if (glyphQuads_.empty()) {

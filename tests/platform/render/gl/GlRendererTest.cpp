@@ -658,6 +658,55 @@ TEST_F(GuiRenderer, BrokenMeshesAndImagesAreSkippedWithAWarning) {
     EXPECT_LT(Luminance(At(shot, 50, 50)), 0.02f);
 }
 
+// Scripts the interface typeface lacks are drawn from fallback faces, and a
+// line too long for its box is broken into it. The picture is kept as
+// /tmp/plazora-fallback-text.png.
+TEST_F(GuiRenderer, FallbackFacesAndFittedLinesAreDrawn) {
+    struct Line {
+        const char* text;
+        glm::vec2 size;
+    };
+    const Line lines[] = {
+        {"\u65B0\u3057\u3044\u30B2\u30FC\u30E0 \u2014 Japanese", {900.0f, 70.0f}},
+        {"\u0928\u092F\u093E \u0916\u0947\u0932 \u2014 Hindi (no shaping)", {900.0f, 70.0f}},
+        {"\u4E09\u3064\u4EE5\u4E0A\u306E\u540C\u3058\u5EFA\u7269\u304C\u3064\u306A"
+         "\u304C\u308B\u3068\u6B21\u306E\u5EFA\u7269\u306B\u306A\u308A\u307E\u3059",
+         {420.0f, 110.0f}},
+        {"Ein langer deutscher Satz, der in seinen Kasten umbrochen wird", {420.0f, 110.0f}},
+    };
+    RenderFrame frame = BlackFrame();
+    float y = 40.0f;
+    for (const Line& line : lines) {
+        frame.ui.push_back(UiShape(SpriteShape::Rectangle, {180.0f, y}, line.size));
+        frame.ui.back().image.color = {0.15f, 0.15f, 0.2f, 1.0f};
+        frame.ui.push_back(UiText(line.text, {180.0f, y}, line.size, 40.0f, TextAlign::Center));
+        y += line.size.y + 30.0f;
+    }
+    const Image image = Render(frame);
+    std::string error;
+    EXPECT_TRUE(SavePng("/tmp/plazora-fallback-text.png", image, &error)) << error;
+    y = 40.0f;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        int ink = 0;
+        int outside = 0;
+        for (int py = static_cast<int>(y) - 20; py < static_cast<int>(y + line.size.y) + 20; ++py) {
+            for (int px = 100; px < 1180; ++px) {
+                if (Luminance(At(image, px, py)) > 0.5f) {
+                    const bool in = px >= 178 && px <= 182 + static_cast<int>(line.size.x) &&
+                                    py >= static_cast<int>(y) - 2 &&
+                                    py <= static_cast<int>(y + line.size.y) + 2;
+                    (in ? ink : outside) += 1;
+                }
+            }
+        }
+        EXPECT_GT(ink, 200) << "the line is drawn";
+        EXPECT_EQ(outside, 0) << "the line stays in its box";
+        y += line.size.y + 30.0f;
+    }
+    EXPECT_EQ(WarningCount(), 0u);
+}
+
 TEST_F(GuiRenderer, TextAlignsInsideItsRectangleAsMeasured) {
     const glm::vec2 topLeft{200.0f, 300.0f};
     const glm::vec2 size{600.0f, 80.0f};
