@@ -464,16 +464,16 @@ constexpr HelpRow kGamepadRows[] = {
 template <std::size_t N>
 SceneObject& HelpRows(const UiKit& kit, SceneObject& panel, const char* name,
                       const HelpRow (&rows)[N]) {
-    SceneObject& list = kit.Element(panel, name, {kTop, {0.0f, -92.0f}, {700.0f, 400.0f}});
+    SceneObject& list = kit.Element(panel, name, {kTop, {0.0f, -92.0f}, {940.0f, 400.0f}});
     for (std::size_t i = 0; i < N; ++i) {
         const float y = -22.0f - 44.0f * static_cast<float>(i);
         const std::string row = std::to_string(i);
-        kit.Label(list, "Keys_" + row, {kTop, {-210.0f, y}, {300.0f, 40.0f}},
+        kit.Label(list, "Keys_" + row, {kTop, {-300.0f, y}, {320.0f, 40.0f}},
                   std::string_view(rows[i].keys).starts_with("help.") ? kit.Tr(rows[i].keys)
                                                                       : rows[i].keys,
                   22.0f, Palette::kInk, true)
             .align = TextAlign::Right;
-        kit.Label(list, "What_" + row, {kTop, {170.0f, y}, {420.0f, 40.0f}}, kit.Tr(rows[i].what),
+        kit.Label(list, "What_" + row, {kTop, {170.0f, y}, {580.0f, 40.0f}}, kit.Tr(rows[i].what),
                   22.0f, Palette::kInk)
             .align = TextAlign::Left;
     }
@@ -484,7 +484,7 @@ void BuildHelp(const UiKit& kit, SceneObject& root) {
     kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
     UIHelp& help = root.AddComponent<UIHelp>();
     kit.Dim(root);
-    SceneObject& panel = kit.Panel(root, "HelpPanel", {kMiddle, {0.0f, 0.0f}, {820.0f, 590.0f}});
+    SceneObject& panel = kit.Panel(root, "HelpPanel", {kMiddle, {0.0f, 0.0f}, {1020.0f, 590.0f}});
     kit.Label(panel, "Title", {kTop, {0.0f, -24.0f}, {600.0f, 44.0f}}, kit.Tr("help.title"), 34.0f,
               Palette::kInk, true);
     help.keyboardRows = &HelpRows(kit, panel, "KeyboardRows", kKeyboardRows);

@@ -30,7 +30,9 @@
 #include "platform/ui/UiSystem.h"
 #include "support/ParamName.h"
 #include "support/ScopedEnv.h"
+#include "ui/UIAbout.h"
 #include "ui/UIGameOver.h"
+#include "ui/UIHelp.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
@@ -83,6 +85,23 @@ const Stop kStops[] = {
          Game(f);
          f.ShowNow<UIGameOver>();
          f.t.Seconds(8.0);  // the count has reached the score and its pulse is over
+     }},
+    {"HelpKeys",
+     [](UiFixture& f) {
+         Game(f);
+         f.ShowNow<UIHelp>();
+     }},
+    {"HelpController",
+     [](UiFixture& f) {
+         Game(f);
+         UIHelp* help = f.ShowNow<UIHelp>();
+         help->keyboardRows->SetActive(false);
+         help->gamepadRows->SetActive(true);
+     }},
+    {"About",
+     [](UiFixture& f) {
+         f.ShowNow<UIMainMenu>();
+         f.ShowNow<UIAbout>();
      }},
 };
 

@@ -692,11 +692,22 @@ void Font::Layout(const Block& block, std::vector<Quad>& quads) {
     for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
         const std::u32string& line = lines[lineIndex];
         const std::vector<float> pens = impl_->PenPositions(*face, line, fitted.pixelHeight);
+        // A last letter's ink may reach past its advance (a bold k, an
+        // italic f): right-aligned text lines up its ink with the box's edge.
+        float width = pens.back();
+        for (std::size_t i = line.size(); i-- > 0;) {
+            const Impl::Glyph& glyph = *(*glyphs)[next + i];
+            if (glyph.width != 0) {
+                width = std::max(
+                    width, pens[i] + static_cast<float>(glyph.x0 + glyph.width) * ratio + 1.0f);
+                break;
+            }
+        }
         float left = block.topLeft.x;
         if (block.align == TextAlign::Center) {
             left += (block.size.x - pens.back()) * 0.5f;
         } else if (block.align == TextAlign::Right) {
-            left += block.size.x - pens.back();
+            left += block.size.x - width;
         }
         const float baseline =
             place(top + m.ascent + static_cast<float>(lineIndex) * m.lineAdvance);
