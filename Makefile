@@ -53,7 +53,7 @@ test-asan: deps-test
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) \
-	    -E '^(Gui|script\.package_deb$$)'
+	    -E '^(Gui|script\.(package_deb|games_layout_release)$$)'
 	UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
 	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -R '^Gui'
 

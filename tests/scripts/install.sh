@@ -77,6 +77,16 @@ case $out in
     *'"time":1.0'[,}]*) ;;
     *) fail "the dump does not show one second of play: $out" ;;
 esac
+# And its German catalogue, installed beside the assets.
+if ! out=$(printf 'wait 0.5\ndump\nquit\n' |
+    "$prefix/bin/plazora" --headless --lang de --script - --data-dir "$scratch/data" 2>"$scratch/err"); then
+    cat "$scratch/err" >&2
+    fail "the installed game did not run in German"
+fi
+case $out in
+    *'"Neues Spiel"'*'"Beenden"'*) ;;
+    *) fail "the main menu is not in German, so the catalogue was not found: $out" ;;
+esac
 
 # Without its assets the game stops with exit code 2 and one message that
 # names the installed place it looked in.
