@@ -40,9 +40,10 @@ test: build
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer (any
 # undefined behaviour fails its test). The tests that open a window run
-# without leak checking: the GL driver and SDL's D-Bus connection keep
-# allocations to the end, and the driver is unloaded before the leak report
-# could name it. Packaging is left to `make test`: it checks no code of ours
+# without leak checking (and so does the message box of a failed windowed
+# start): the GL driver and SDL's D-Bus connection keep allocations to the
+# end, and the driver is unloaded before the leak report could name it.
+# Packaging is left to `make test`: it checks no code of ours
 # and takes longer than all the rest on a sanitized binary. -O1 with line
 # tables halves the run time of -O0 -g, keeps assertions and still gives
 # file and line in every report.
@@ -53,9 +54,9 @@ test-asan: deps-test
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) \
-	    -E '^(Gui|script\.package_deb$$)'
+	    -E '^(Gui|script\.(package_deb|games_layout_release|fatal_message_box)$$)'
 	UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
-	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -R '^Gui'
+	    ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -R '^(Gui|script\.fatal_message_box$$)'
 
 # Every libFuzzer target for FUZZ_SECONDS each (see scripts/fuzz).
 fuzz: deps-test

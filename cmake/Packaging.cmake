@@ -16,12 +16,15 @@ if(IS_ABSOLUTE "${PLAZORA_DATA_DIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
 endif()
 file(RELATIVE_PATH PLAZORA_ASSETS_FROM_BINARY "/prefix/${CMAKE_INSTALL_BINDIR}"
      "/prefix/${PLAZORA_DATA_DIR}")
-# Only the one source that reads it, so a change rebuilds nothing else.
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/GameFacts.cpp APPEND PROPERTY
-             COMPILE_DEFINITIONS PLAZORA_ASSETS_FROM_BINARY="${PLAZORA_ASSETS_FROM_BINARY}")
-
 # Desktops look in share/ whatever the game's own layout.
 set(PLAZORA_DESKTOP_DATADIR share)
+# The window's icon is found from the assets among the desktop's icons.
+file(RELATIVE_PATH PLAZORA_ICONS_FROM_ASSETS "/prefix/${PLAZORA_DATA_DIR}"
+     "/prefix/${PLAZORA_DESKTOP_DATADIR}/icons")
+# Only the one source that reads them, so a change rebuilds nothing else.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/GameFacts.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS PLAZORA_ASSETS_FROM_BINARY="${PLAZORA_ASSETS_FROM_BINARY}"
+                                 PLAZORA_ICONS_FROM_ASSETS="${PLAZORA_ICONS_FROM_ASSETS}")
 
 install(TARGETS plazora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY assets/ DESTINATION ${PLAZORA_DATA_DIR})

@@ -11,9 +11,14 @@ AssetLocator::Search AssetSearch() {
 }
 
 std::vector<std::filesystem::path> IconFiles(const std::filesystem::path& assetsDir) {
-    const std::filesystem::path parent = assetsDir.parent_path();
-    return {parent / "data" / "icons" / "128x128.png",
-            parent / "icons" / "hicolor" / "128x128" / "apps" / (std::string(kAppId) + ".png")};
+#ifdef PLAZORA_ICONS_FROM_ASSETS
+    const std::filesystem::path installedIcons = assetsDir / PLAZORA_ICONS_FROM_ASSETS;
+#else
+    const std::filesystem::path installedIcons = assetsDir / ".." / "icons";
+#endif
+    return {assetsDir.parent_path() / "data" / "icons" / "128x128.png",
+            (installedIcons / "hicolor" / "128x128" / "apps" / (std::string(kAppId) + ".png"))
+                .lexically_normal()};
 }
 
 FontRequest Fonts() {

@@ -22,7 +22,9 @@ inline constexpr const char* kAssetsVariable = "PLAZORA_ASSETS";
 
 AssetLocator::Search AssetSearch();
 // Where the window's icon may be, best first: in the source tree beside the
-// assets, or installed among the desktop's icons beside the share folder.
+// assets, or installed among the desktop's icons (share/icons, which the
+// games layout's share/games/plazora reaches by another path than
+// share/plazora does).
 std::vector<std::filesystem::path> IconFiles(const std::filesystem::path& assetsDir);
 // The interface typeface: DejaVu Sans, which the game's layout is measured
 // in, else the system's sans-serif, else the files the Debian package

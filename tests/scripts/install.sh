@@ -44,6 +44,15 @@ for size in 16 32 48 64 128 256; do
     [ "${10}" = 06 ] || fail "the ${size}x${size} icon has no alpha channel (colour type ${10})"
 done
 
+# The scalable icon must be an SVG a desktop can draw: rsvg-convert (what
+# GTK desktops use) renders it to a square picture.
+svg=$prefix/share/icons/hicolor/scalable/apps/$app.svg
+rsvg-convert -w 64 -h 64 "$svg" -o "$scratch/scalable.png" 2>"$scratch/rsvg.log" ||
+    fail "the scalable icon cannot be drawn: $(cat "$scratch/rsvg.log")"
+# shellcheck disable=SC2046
+set -- $(od -An -tx1 -j16 -N8 "$scratch/scalable.png")
+[ "$1$2$3$4$5$6$7$8" = 0000004000000040 ] || fail "the scalable icon drew as $*, not 64x64"
+
 # Run from elsewhere, with nothing pointing at the assets: the binary must
 # find them as ../share/plazora by itself.
 mkdir "$scratch/elsewhere"
@@ -67,6 +76,16 @@ esac
 case $out in
     *'"time":1.0'[,}]*) ;;
     *) fail "the dump does not show one second of play: $out" ;;
+esac
+# And its German catalogue, installed beside the assets.
+if ! out=$(printf 'wait 0.5\ndump\nquit\n' |
+    "$prefix/bin/plazora" --headless --lang de --script - --data-dir "$scratch/data" 2>"$scratch/err"); then
+    cat "$scratch/err" >&2
+    fail "the installed game did not run in German"
+fi
+case $out in
+    *'"Neues Spiel"'*'"Beenden"'*) ;;
+    *) fail "the main menu is not in German, so the catalogue was not found: $out" ;;
 esac
 
 # Without its assets the game stops with exit code 2 and one message that
