@@ -17,7 +17,9 @@
 #include "app/StateDump.h"
 #include "board/Grid.h"
 #include "board/WeightedRandomizer.h"
+#include "content/ScreenTemplates.h"
 #include "content/StartScene.h"
+#include "core/GameOptions.h"
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "flow/Game.h"
@@ -37,6 +39,8 @@
 #include "platform/store/DataDirLock.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/Settings.h"
+#include "platform/ui/Localization.h"
+#include "platform/ui/UiSystem.h"
 
 namespace pz {
 
@@ -126,15 +130,15 @@ std::optional<int> SettingInt(const Settings& settings, const std::string& key) 
 }
 
 // The command line first, then what the player's last run left, then defaults.
-WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
+WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings,
+                             const GameOptions& gameOptions) {
     WindowOptions options;
     options.title = GameFacts::kTitle;
     const int savedWidth = SettingInt(settings, "window.width").value_or(options.width);
     const int savedHeight = SettingInt(settings, "window.height").value_or(options.height);
     options.width = std::max(cl.width.value_or(savedWidth), Window::kMinWidth);
     options.height = std::max(cl.height.value_or(savedHeight), Window::kMinHeight);
-    options.fullscreen =
-        cl.fullscreen.value_or(settings.Get("window.fullscreen").value_or("false") == "true");
+    options.fullscreen = cl.fullscreen.value_or(gameOptions.Flag(GameOptions::FULLSCREEN));
     return options;
 }
 
@@ -198,6 +202,47 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
             last = now;
         }
         engine.RunFrame(frameTime);
+    }
+}
+
+// The language the options ask for; nullopt leaves it to the system.
+std::optional<std::string> OptionLanguage(const GameOptions& gameOptions) {
+    const std::string& language = gameOptions.Get(GameOptions::LANGUAGE);
+    if (language.empty() || language == GameOptions::SYSTEM_LANGUAGE) {
+        return std::nullopt;
+    }
+    return language;
+}
+
+// Where the renderer's quality level is set from the option (auto, low,
+// medium or high). The renderer takes it once it offers a run-time switch.
+void ApplyGraphicsQuality(Engine& engine, const std::string& quality) {
+    engine.GetConsole().Info("graphics quality set to " + quality);
+}
+
+// A changed option takes effect at once.
+void ApplyOption(const std::string& key, const GameOptions& gameOptions, Engine& engine,
+                 WindowFrontEnd* window) {
+    if (key == GameOptions::VOLUME) {
+        engine.GetAudio().SetListenerGain(gameOptions.Volume());
+    } else if (key == GameOptions::INTERFACE_SCALE) {
+        engine.GetUi().SetInterfaceScale(gameOptions.InterfaceScale());
+    } else if (key == GameOptions::FULLSCREEN && window != nullptr) {
+        window->GetWindow().SetFullscreen(gameOptions.Flag(GameOptions::FULLSCREEN));
+    } else if (key == GameOptions::GRAPHICS_QUALITY) {
+        ApplyGraphicsQuality(engine, gameOptions.Get(GameOptions::GRAPHICS_QUALITY));
+    } else if (key == GameOptions::LANGUAGE) {
+        auto* table = engine.GetAssets().Load<Localization>(Localization::kAssetPath);
+        if (table == nullptr) {
+            return;
+        }
+        const std::string language = OptionLanguage(gameOptions)
+                                         .value_or(Localization::SystemLanguage(
+                                             Localization::LocaleVariables::FromEnvironment()));
+        if (!table->SetLanguage(language)) {
+            table->SetLanguage(Localization::kFallbackLanguage);
+        }
+        ScreenTemplates::ForgetBuiltScreens(engine);
     }
 }
 
@@ -293,7 +338,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     std::unique_ptr<KeyValueStore> store;
     try {
         store = std::make_unique<KeyValueStore>(dataDir / "plazora.db", console,
-                                                &GameState::SavedGameProblem);
+                                                &GameState::SavedGameProblem, GameState::Tables());
     } catch (const std::exception& e) {
         console.Error(std::string("plazora: cannot open the save file: ") + e.what());
         return 1;
@@ -303,6 +348,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
 
     Settings settings(CommandLine::DefaultSettingsFile(), console,
                       HighscoreManager::EnvOverrides());
+    GameOptions gameOptions(&settings, console, Localization::AvailableLanguages(*assets.found));
     HttpClient::Options httpOptions;
     if (auto caFile = settings.Get("highscore.ca-file")) {
         httpOptions.caFile = *caFile;
@@ -323,13 +369,19 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         // The building draws have their own generator; one seed covers both.
         WeightedRandomizer<int>::Seed(seed);
     }
-    StartScene::RegisterContent(engine, cl.lang);
+    engine.Context().Provide<GameOptions>(gameOptions);
+    // --lang is for this run; the option is what the player chose in the game.
+    StartScene::RegisterContent(engine, cl.lang ? cl.lang : OptionLanguage(gameOptions));
+    engine.GetUi().SetInterfaceScale(gameOptions.InterfaceScale());
 
     std::unique_ptr<WindowFrontEnd> window;
+    gameOptions.AddListener([&gameOptions, &engine, &window](const std::string& key) {
+        ApplyOption(key, gameOptions, engine, window.get());
+    });
     if (!cl.headless) {
         try {
-            window = std::make_unique<WindowFrontEnd>(engine, console, WindowSettings(cl, settings),
-                                                      GameFacts::Fonts());
+            window = std::make_unique<WindowFrontEnd>(
+                engine, console, WindowSettings(cl, settings, gameOptions), GameFacts::Fonts());
         } catch (const std::exception& e) {
             console.Error(std::string("plazora: cannot open the game window: ") + e.what() +
                           "\n(use --headless to run without a display)");
@@ -337,11 +389,17 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         }
         ReportShrunkWindow(cl, settings, window->GetWindow(), console);
         engine.SetAudioDevice(CreateAudioDevice(false, console));
+        // F11 changes fullscreen behind the options' back.
+        engine.AddFrameService([&gameOptions, &window] {
+            gameOptions.Mirror(GameOptions::FULLSCREEN,
+                               window->GetWindow().IsFullscreen() ? "true" : "false");
+        });
         engine.SetRenderCallback([&window, &startupTrace] {
             window->Render();
             startupTrace.FramePresented();
         });
     }
+    engine.GetAudio().SetListenerGain(gameOptions.Volume());
     StartScene::Build(engine, StartOptions{cl.quickstart, cl.showFps});
 
     std::unique_ptr<ScriptRunner> runner;

@@ -16,6 +16,10 @@ const char* GameActionName(GameAction action) {
             return "Tutorial";
         case GameAction::Busy:
             return "Busy";
+        case GameAction::Options:
+            return "Options";
+        case GameAction::Scores:
+            return "Scores";
     }
     return "Unknown";
 }

@@ -12,6 +12,8 @@ enum class GameAction : std::int32_t {
     JokerMenu = 3,
     Tutorial = 4,
     Busy = 5,
+    Options = 6,
+    Scores = 7,
 };
 
 const char* GameActionName(GameAction action);

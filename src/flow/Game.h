@@ -50,6 +50,11 @@ class Game : public Entity {
     void OnTutorialHintYes();
     void OnTutorialHintNo();
     void OnHighscoreGameFinished();
+    void OnOptions();
+    void OnOptionsBack();
+    void OnOptionsLanguage();
+    void OnScores();
+    void OnScoresBack();
 
   private:
     bool IsBusy() const;

@@ -686,7 +686,9 @@ INSTANTIATE_TEST_SUITE_P(KeptFiles, KeyValueStoreKeptFileTest, ::testing::Values
 // A file of a newer layout is left exactly as it is, for that version.
 TEST_F(KeyValueStoreTest, NewerFormatIsRefusedAndLeftUntouched) {
     Open()->SetInt("kept", 7);
-    RawDatabase(StoreFile()).Exec("PRAGMA user_version = 2");
+    RawDatabase(StoreFile())
+        .Exec(
+            ("PRAGMA user_version = " + std::to_string(KeyValueStore::kFormatVersion + 1)).c_str());
     const std::string bytes = ReadBytes(StoreFile());
     try {
         Open();
