@@ -81,11 +81,11 @@ void GameOptions::Read(std::size_t index) {
         return;
     }
     // The value itself is not repeated: the file is the player's to read.
-    const std::string allowed =
-        option.IsNumber() ? "a whole number from " + std::to_string(option.lowest) + " to " +
-                                std::to_string(option.highest) + " in steps of " +
-                                std::to_string(option.step)
-                          : "one of " + Joined(option.choices);
+    const std::string allowed = option.IsNumber()
+                                    ? "a whole number from " + std::to_string(option.lowest) +
+                                          " to " + std::to_string(option.highest) +
+                                          " in steps of " + std::to_string(option.step)
+                                    : "one of " + Joined(option.choices);
     console_.Warning("Settings file " + settings_->File().string() + ": \"" + option.key +
                      "\" is not " + allowed + "; using " + option.fallback);
 }
@@ -150,9 +150,8 @@ bool GameOptions::Step(std::string_view key, int direction) {
         return std::to_string(next) != values_[index] && Set(key, std::to_string(next));
     }
     const auto count = static_cast<long>(option.choices.size());
-    const long at =
-        std::find(option.choices.begin(), option.choices.end(), values_[index]) -
-        option.choices.begin();
+    const long at = std::find(option.choices.begin(), option.choices.end(), values_[index]) -
+                    option.choices.begin();
     const long next = ((at + sign) % count + count) % count;
     return Set(key, option.choices[static_cast<std::size_t>(next)]);
 }

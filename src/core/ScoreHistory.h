@@ -12,7 +12,7 @@ struct ScoreEntry {
     int highestBuilding = 0;  // building type
     int turns = 0;
     int merges = 0;
-    int longestChain = 0;  // merges set off by one placement
+    int longestChain = 0;   // merges set off by one placement
     std::int64_t date = 0;  // seconds since 1970, UTC
 
     bool operator==(const ScoreEntry&) const = default;

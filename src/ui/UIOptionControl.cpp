@@ -89,11 +89,12 @@ void UIOptionControl::SetFromPointer(float windowX) {
         return;
     }
     const Rect area = rect->ScreenRect();
-    const float share =
-        area.size.x > 0.0f ? std::clamp((windowX - area.position.x) / area.size.x, 0.0f, 1.0f)
-                           : 0.0f;
+    const float share = area.size.x > 0.0f
+                            ? std::clamp((windowX - area.position.x) / area.size.x, 0.0f, 1.0f)
+                            : 0.0f;
     const float span = static_cast<float>(option->highest - option->lowest);
-    const int steps = static_cast<int>(std::lround(share * span / static_cast<float>(option->step)));
+    const int steps =
+        static_cast<int>(std::lround(share * span / static_cast<float>(option->step)));
     const int value = option->lowest + steps * option->step;
     if (value != options->Number(optionKey)) {
         options->Set(optionKey, std::to_string(value));

@@ -57,7 +57,8 @@ void UIScores::Init() {
     for (std::size_t line = 0; line < ScoreHistory::kLength; ++line) {
         const bool shown = line < scores.size();
         const std::vector<std::string> texts =
-            shown ? LineTexts(static_cast<int>(line) + 1, scores[line]) : std::vector<std::string>();
+            shown ? LineTexts(static_cast<int>(line) + 1, scores[line])
+                  : std::vector<std::string>();
         for (std::size_t column = 0; column < COLUMNS; ++column) {
             const std::size_t index = line * COLUMNS + column;
             UIText* cell = index < cells.size() ? cells[index].Get() : nullptr;

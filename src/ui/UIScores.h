@@ -25,8 +25,8 @@ class UIScores : public UIEntity {
     // Set on the template: COLUMNS cells for each of ScoreHistory::kLength
     // lines, line by line.
     std::vector<Ref<UIText>> cells;
-    Ref<UIText> emptyText;   // shown while no game has finished
-    Ref<UIText> totalsText;  // games played and time played
+    Ref<UIText> emptyText;    // shown while no game has finished
+    Ref<UIText> totalsText;   // games played and time played
     LocalizedString strings;  // the table the texts come from
 
     void Init() override;

@@ -62,6 +62,10 @@ std::vector<std::vector<std::string>> ScreensOf(GameAction action) {
             return {{"UIJokerMenu"}};
         case GameAction::Tutorial:
             return {{"UITutorial"}, {"UITutorialHint"}};
+        case GameAction::Options:
+            return {{"UIOptions"}};
+        case GameAction::Scores:
+            return {{"UIScores"}};
         case GameAction::Busy:
             break;
     }

@@ -177,9 +177,11 @@ TEST_F(MainMenuTest, TabPassesOverContinueWhileItIsDisabled) {
         }
         return seen;
     };
-    EXPECT_EQ(walk(4, false), (std::vector<std::string>{"NewGameButton", "SoundButton",
-                                                        "QuitButton", "NewGameButton"}));
-    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"QuitButton", "SoundButton"}));
+    EXPECT_EQ(walk(6, false),
+              (std::vector<std::string>{"NewGameButton", "OptionsButton", "ScoresButton",
+                                        "SoundButton", "QuitButton", "NewGameButton"}));
+    EXPECT_EQ(walk(4, true), (std::vector<std::string>{"QuitButton", "SoundButton", "ScoresButton",
+                                                       "OptionsButton"}));
     EXPECT_EQ(walk(1, true), (std::vector<std::string>{"NewGameButton"}));
 }
 
