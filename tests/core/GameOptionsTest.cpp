@@ -70,10 +70,14 @@ struct Choice {
 // what the next start reads back.
 TEST_F(GameOptionsTest, EveryOptionSurvivesARestart) {
     const Choice choices[] = {
-        {GameOptions::VOLUME, "40"},           {GameOptions::REDUCED_MOTION, "true"},
-        {GameOptions::ANIMATION_SPEED, "fastest"}, {GameOptions::INTERFACE_SCALE, "130"},
-        {GameOptions::FULLSCREEN, "true"},     {GameOptions::PAUSE_ON_FOCUS_LOSS, "false"},
-        {GameOptions::GRAPHICS_QUALITY, "low"}, {GameOptions::LANGUAGE, "fr"},
+        {GameOptions::VOLUME, "40"},
+        {GameOptions::REDUCED_MOTION, "true"},
+        {GameOptions::ANIMATION_SPEED, "fastest"},
+        {GameOptions::INTERFACE_SCALE, "130"},
+        {GameOptions::FULLSCREEN, "true"},
+        {GameOptions::PAUSE_ON_FOCUS_LOSS, "false"},
+        {GameOptions::GRAPHICS_QUALITY, "low"},
+        {GameOptions::LANGUAGE, "fr"},
     };
     GameOptions& first = Start();
     ASSERT_EQ(first.Options().size(), std::size(choices)) << "an option without a case here";
