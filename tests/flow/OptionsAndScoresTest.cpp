@@ -86,9 +86,8 @@ class OptionsAndScoresTest : public ::testing::Test {
                 return false;
             }
             const json buttons = s.value("buttons", json::array());
-            return std::any_of(buttons.begin(), buttons.end(), [](const json& b) {
-                return b.value("interactable", false);
-            });
+            return std::any_of(buttons.begin(), buttons.end(),
+                               [](const json& b) { return b.value("interactable", false); });
         });
     }
     static json OpenOptions(GameProcess& game) {
@@ -170,8 +169,7 @@ TEST_F(OptionsAndScoresTest, ThePointerClicksChoicesAndDragsSliders) {
     const double x = row["x"].get<double>();
     const double y = row["y"].get<double>() + 13.0;
     const auto at = [&](double dx) {
-        return std::to_string(static_cast<int>(x + dx)) + " " +
-               std::to_string(static_cast<int>(y));
+        return std::to_string(static_cast<int>(x + dx)) + " " + std::to_string(static_cast<int>(y));
     };
     game.Send("move " + at(60));
     game.Send("press " + at(60));  // near the track's left end
@@ -196,9 +194,8 @@ TEST_F(OptionsAndScoresTest, AnotherLanguageAppliesAtOnceAndAtTheNextStart) {
         GameProcess game(Data(), {"--lang", "en"});
         OpenOptions(game);
         game.Send("click-button Option_interface.language");  // system -> de
-        json state = game.WaitFor([](const json& s) {
-            return Action(s) == "Options" && ShowsText(s, "Optionen");
-        });
+        json state = game.WaitFor(
+            [](const json& s) { return Action(s) == "Options" && ShowsText(s, "Optionen"); });
         EXPECT_TRUE(ShowsText(state, "Sprache")) << state.dump();
         game.Send("key Escape");
         state = WaitForAction(game, "MainMenu");
@@ -244,6 +241,32 @@ TEST_F(OptionsAndScoresTest, TheBoardAfterTheSameTurnsIsTheSameAtEverySpeed) {
     EXPECT_NE(boards[0]["tiles"], json(std::vector<int>(25, -1))) << "nothing was built";
     EXPECT_EQ(boards[1], boards[0]) << "fast";
     EXPECT_EQ(boards[2], boards[0]) << "fastest";
+}
+
+// The same turn takes less game time at each faster speed.
+TEST_F(OptionsAndScoresTest, AFasterSpeedShortensATurn) {
+    std::vector<double> durations;
+    for (const char* speed : {"normal", "fast", "fastest"}) {
+        fs::remove_all(Data());
+        std::ofstream(SettingsFile()) << "[animation]\nspeed = " << speed << "\n";
+        GameProcess game(Data(), {"--seed", "11", "--quickstart"});
+        const auto ready = [](const json& s) {
+            return Action(s) == "HighscoreGame" && s.contains("grid") &&
+                   s["grid"]["isNextTileReady"].get<bool>() &&
+                   s["grid"]["isMergeProcessComplete"].get<bool>();
+        };
+        json state = game.WaitFor([](const json& s) { return Action(s) == "Tutorial"; });
+        game.Send("click-button HintNoButton");
+        state = game.WaitFor(ready, 30.0, 0.05);
+        const double start = state["time"].get<double>();
+        game.Send("click-tile 0 0");
+        game.Send("frames 2");
+        state = game.WaitFor(ready, 30.0, 0.02);
+        durations.push_back(state["time"].get<double>() - start);
+        EXPECT_EQ(game.Finish(), 0) << game.Errors();
+    }
+    EXPECT_LT(durations[1], durations[0]) << "fast against normal";
+    EXPECT_LT(durations[2], durations[1]) << "fastest against fast";
 }
 
 // A game that ends at game over takes its place among the best cities in
