@@ -507,10 +507,10 @@ void BuildScores(const UiKit& kit, SceneObject& root) {
     kit.Label(panel, "Title", {kTop, {0.0f, -22.0f}, {900.0f, 44.0f}}, kit.Tr("scores.title"),
               32.0f, Palette::kInk, true);
     // Column centres and widths, the place first and the date last.
-    constexpr std::array<float, UIScores::COLUMNS> kX{-420.0f, -300.0f, -130.0f, 40.0f,
-                                                      150.0f,  270.0f,  390.0f};
-    constexpr std::array<float, UIScores::COLUMNS> kWidth{60.0f,  140.0f, 200.0f, 100.0f,
-                                                          100.0f, 130.0f, 150.0f};
+    constexpr std::array<float, UIScores::COLUMNS> kX{-420.0f, -300.0f, -130.0f, 30.0f,
+                                                      130.0f,  255.0f,  400.0f};
+    constexpr std::array<float, UIScores::COLUMNS> kWidth{60.0f,  140.0f, 200.0f, 90.0f,
+                                                          100.0f, 150.0f, 140.0f};
     const std::array<std::string, UIScores::COLUMNS> headers{"#",
                                                              kit.Tr("mainmenu.record.population"),
                                                              kit.Tr("mainmenu.record.building"),
