@@ -154,6 +154,23 @@ TEST_F(OptionsAndScoresTest, KeysChangeOptionsThatApplyAtOnceAndSurviveARestart)
     EXPECT_EQ(again.Finish(), 0) << again.Errors();
 }
 
+// settings.ini is written whole and in place the moment an option changes:
+// a SIGKILL right after the change keeps it, and the file stays readable.
+TEST_F(OptionsAndScoresTest, AnOptionChangedJustBeforeAKillIsKept) {
+    {
+        GameProcess game(Data());
+        OpenOptions(game);
+        game.Send("click-button Option_graphics.quality");  // auto -> low
+        game.Send("frames 2");
+        EXPECT_EQ(OptionRows(*game.Dump())["graphics.quality"]["value"], "low");
+        game.Kill();
+    }
+    GameProcess again(Data());
+    EXPECT_EQ(OptionRows(OpenOptions(again))["graphics.quality"]["value"], "low");
+    EXPECT_EQ(again.Finish(), 0);
+    EXPECT_EQ(again.Errors().find("Settings file"), std::string::npos) << again.Errors();
+}
+
 // The pointer: a click on a choice takes the next one; a press on a
 // slider's track sets the value where it lands and a drag follows it.
 TEST_F(OptionsAndScoresTest, ThePointerClicksChoicesAndDragsSliders) {
