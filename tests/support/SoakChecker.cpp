@@ -125,8 +125,8 @@ std::vector<std::string> SoakChecker::AfterFrame(Engine& engine, KeyValueStore& 
     }
     const int action = static_cast<int>(data->gameAction);
     if (action < static_cast<int>(GameAction::MainMenu) ||
-        action > static_cast<int>(GameAction::Busy)) {
-        Fail("gameAction holds " + std::to_string(action) + ", none of the six states");
+        action > static_cast<int>(GameAction::Scores)) {
+        Fail("gameAction holds " + std::to_string(action) + ", none of the eight states");
         return problems_;
     }
     Game* game = FindGame(engine);
