@@ -203,6 +203,9 @@ namespace pz {
 
 namespace {
 
+// The top building type (Grid::MAX_MERGE_TYPE; the board is above this layer).
+constexpr int kHighestBuildingType = 7;
+
 // The columns of the best games' table, in the order of ScoreEntry.
 const std::vector<std::string>& BestGameColumns() {
     static const std::vector<std::string> columns{"population", "highest_building", "turns",
@@ -213,9 +216,8 @@ const std::vector<std::string>& BestGameColumns() {
 // Whether a row read back can be a game this game played.
 bool IsPlausible(const KeyValueStore::Row& row) {
     constexpr std::int64_t kMostTurns = GameState::MAX_COUNTER;
-    constexpr std::int64_t kHighestType = 7;
     return row.size() == BestGameColumns().size() && row[0] >= 0 &&
-           row[0] <= GameState::MAX_COUNTER && row[1] >= 0 && row[1] <= kHighestType &&
+           row[0] <= GameState::MAX_COUNTER && row[1] >= 0 && row[1] <= kHighestBuildingType &&
            row[2] >= 0 && row[2] <= kMostTurns && row[3] >= 0 && row[3] <= kMostTurns &&
            row[4] >= 0 && row[4] <= kMostTurns && row[5] >= 0;
 }
@@ -300,6 +302,19 @@ GameState::GameCounts GameState::LoadGameCounts() {
                       ReadClamped(KEY_GAME_MERGES, 0, 0, MAX_COUNTER),
                       ReadClamped(KEY_GAME_LONGEST_CHAIN, 0, 0, MAX_COUNTER),
                       ReadClamped(KEY_GAME_SECONDS, 0, 0, MAX_COUNTER)};
+}
+
+int GameState::LoadHighestBuilding() {
+    int highest = 0;
+    if (store_ == nullptr) {
+        return highest;
+    }
+    for (const std::string& key : store_->Keys()) {
+        if (key.ends_with(KEY_BLOCK_TYPE)) {
+            highest = std::max(highest, std::clamp(store_->GetInt(key), 0, kHighestBuildingType));
+        }
+    }
+    return highest;
 }
 
 void GameState::SaveGameCounts(const GameCounts& counts) {

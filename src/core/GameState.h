@@ -105,6 +105,8 @@ class GameState {
         int seconds = 0;
     };
     static GameCounts LoadGameCounts();
+    // The highest building type on the saved board; 0 without one.
+    static int LoadHighestBuilding();
     static void SaveGameCounts(const GameCounts& counts);
 
   private:

@@ -52,8 +52,18 @@ std::vector<std::string> UIScores::LineTexts(int place, const ScoreEntry& entry)
 
 void UIScores::Init() {
     UIEntity::Init();
-    const std::vector<ScoreEntry> scores = GameState::LoadScores();
-    const int marked = GameState::LoadLastGamePlace();
+    std::vector<ScoreEntry> scores = GameState::LoadScores();
+    // The game the player can continue is shown where it stands now, when
+    // it would make the list; else the last finished game, if it did.
+    int marked = GameState::LoadLastGamePlace();
+    int running = 0;
+    if (GameState::IsGameSaved()) {
+        const GameState::GameCounts counts = GameState::LoadGameCounts();
+        running = ScoreHistory::Insert(
+            scores, ScoreEntry{GameState::LoadPopulationScore(), GameState::LoadHighestBuilding(),
+                               counts.turns, counts.merges, counts.longestChain, 0});
+        marked = running;
+    }
     for (std::size_t line = 0; line < ScoreHistory::kLength; ++line) {
         const bool shown = line < scores.size();
         const std::vector<std::string> texts =
@@ -65,7 +75,11 @@ void UIScores::Init() {
             if (cell == nullptr) {
                 continue;
             }
-            cell->SetText(shown ? texts[column] : "");
+            const bool isRunning = static_cast<int>(line) + 1 == running;
+            // The running game has no date yet.
+            cell->SetText(!shown                               ? ""
+                          : isRunning && column + 1 == COLUMNS ? Tr("scores.current")
+                                                               : texts[column]);
             if (shown && static_cast<int>(line) + 1 == marked) {
                 cell->SetColor(MARK_COLOR);
             }

@@ -13,8 +13,10 @@ namespace pz {
 class UIText;
 
 // The best cities: one line per game of the list (place, population,
-// highest building, turns, merges, longest chain, date), the last finished
-// game marked when it made the list, and the totals below.
+// highest building, turns, merges, longest chain, date) and the totals
+// below. The game the player can continue is marked where it stands now
+// when it would make the list; without one, the last finished game is
+// marked when it made it.
 class UIScores : public UIEntity {
     PZ_ENTITY(UIScores)
 
