@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Engine&, KeyValueStore&, SharedGameData& data, Grid&) {
                      data.gameAction = static_cast<GameAction>(9);
                  },
-                 "none of the six states"},
+                 "none of the eight states"},
         Sabotage{"StateWithoutItsScreen",
                  [](Engine&, KeyValueStore&, SharedGameData& data, Grid&) {
                      data.gameAction = GameAction::JokerMenu;
