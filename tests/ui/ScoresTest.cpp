@@ -72,8 +72,8 @@ TEST_F(ScoresTest, TheGameToContinueIsShownWhereItStandsNow) {
     Running(600);
     const std::vector<Line> lines = Lines(*f.ShowNow<UIScores>());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1].texts, (std::vector<std::string>{"2.", "600", "Office tower", "40", "9", "3",
-                                                        "Now"}));
+    EXPECT_EQ(lines[1].texts,
+              (std::vector<std::string>{"2.", "600", "Office tower", "40", "9", "3", "Now"}));
     EXPECT_TRUE(lines[1].marked);
     EXPECT_FALSE(lines[2].marked) << "the last finished game is not marked meanwhile";
     EXPECT_EQ(GameState::LoadScores().size(), 2u);
