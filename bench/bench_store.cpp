@@ -147,6 +147,26 @@ void BM_BoardSaveEachWriteCommitted(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardSaveEachWriteCommitted)->Unit(benchmark::kMillisecond);
 
+// The save of a game's last turn: the board as above, and in the same commit
+// the game's line among the ten best (the whole list rewritten) and the
+// totals. Set beside BM_BoardSaveInOneWriteGroup, the save of any other turn.
+void BM_GameOverSaveWithBestGames(benchmark::State& state) {
+    BenchDirectory dir("game-over");
+    pz::Console console;
+    pz::KeyValueStore store(dir.Path() / "store.db", console, {}, GameState::Tables());
+    GameState::Attach(&store);
+    int turn = 0;
+    for (auto _ : state) {
+        pz::KeyValueStore::WriteGroup group(store);
+        SaveBoard(store, ++turn);
+        GameState::RecordFinishedGame({turn, 5, 80, 30, 3, 1700000000}, 600);
+    }
+    state.counters["commits_per_save"] =
+        static_cast<double>(store.CommitCount()) / static_cast<double>(state.iterations());
+    GameState::Attach(nullptr);
+}
+BENCHMARK(BM_GameOverSaveWithBestGames)->Unit(benchmark::kMillisecond);
+
 void Check(int code, sqlite3* db) {
     if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
         throw std::runtime_error(sqlite3_errmsg(db));

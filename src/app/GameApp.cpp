@@ -17,7 +17,9 @@
 #include "app/StateDump.h"
 #include "board/Grid.h"
 #include "board/WeightedRandomizer.h"
+#include "content/ScreenTemplates.h"
 #include "content/StartScene.h"
+#include "core/GameOptions.h"
 #include "core/GameState.h"
 #include "core/Logger.h"
 #include "core/RunInfo.h"
@@ -40,6 +42,8 @@
 #include "platform/store/DataDirLock.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/Settings.h"
+#include "platform/ui/Localization.h"
+#include "platform/ui/UiSystem.h"
 
 namespace pz {
 
@@ -164,7 +168,8 @@ std::optional<int> SettingInt(const Settings& settings, const std::string& key) 
 
 // The command line first, then what the player's last run left, then the
 // display (a first window is sized from it).
-WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
+WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings,
+                             const GameOptions& gameOptions) {
     WindowOptions options;
     options.title = GameFacts::kTitle;
     options.appId = GameFacts::kAppId;
@@ -183,8 +188,7 @@ WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
         options.position = glm::ivec2(*savedX, *savedY);
     }
     options.maximized = settings.Get("window.maximized").value_or("false") == "true";
-    options.fullscreen =
-        cl.fullscreen.value_or(settings.Get("window.fullscreen").value_or("false") == "true");
+    options.fullscreen = cl.fullscreen.value_or(gameOptions.Flag(GameOptions::FULLSCREEN));
     return options;
 }
 
@@ -259,6 +263,47 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
         loop.SetDriver([] { return FrameLoop::Step::Frame; }, cl.frameTime);
     }
     loop.Run();
+}
+
+// The language the options ask for; nullopt leaves it to the system.
+std::optional<std::string> OptionLanguage(const GameOptions& gameOptions) {
+    const std::string& language = gameOptions.Get(GameOptions::LANGUAGE);
+    if (language.empty() || language == GameOptions::SYSTEM_LANGUAGE) {
+        return std::nullopt;
+    }
+    return language;
+}
+
+// Where the renderer's quality level is set from the option (auto, low,
+// medium or high). The renderer takes it once it offers a run-time switch.
+void ApplyGraphicsQuality(Engine& engine, const std::string& quality) {
+    engine.GetConsole().Info("graphics quality set to " + quality);
+}
+
+// A changed option takes effect at once.
+void ApplyOption(const std::string& key, const GameOptions& gameOptions, Engine& engine,
+                 WindowFrontEnd* window) {
+    if (key == GameOptions::VOLUME) {
+        engine.GetAudio().SetListenerGain(gameOptions.Volume());
+    } else if (key == GameOptions::INTERFACE_SCALE) {
+        engine.GetUi().SetInterfaceScale(gameOptions.InterfaceScale());
+    } else if (key == GameOptions::FULLSCREEN && window != nullptr) {
+        window->GetWindow().SetFullscreen(gameOptions.Flag(GameOptions::FULLSCREEN));
+    } else if (key == GameOptions::GRAPHICS_QUALITY) {
+        ApplyGraphicsQuality(engine, gameOptions.Get(GameOptions::GRAPHICS_QUALITY));
+    } else if (key == GameOptions::LANGUAGE) {
+        auto* table = engine.GetAssets().Load<Localization>(Localization::kAssetPath);
+        if (table == nullptr) {
+            return;
+        }
+        const std::string language = OptionLanguage(gameOptions)
+                                         .value_or(Localization::SystemLanguage(
+                                             Localization::LocaleVariables::FromEnvironment()));
+        if (!table->SetLanguage(language)) {
+            table->SetLanguage(Localization::kFallbackLanguage);
+        }
+        ScreenTemplates::ForgetBuiltScreens(engine);
+    }
 }
 
 Grid* RunningBoard(Scene& scene) {
@@ -349,7 +394,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     std::unique_ptr<KeyValueStore> store;
     try {
         store = std::make_unique<KeyValueStore>(dataDir / "plazora.db", console,
-                                                &GameState::SavedGameProblem);
+                                                &GameState::SavedGameProblem, GameState::Tables());
     } catch (const std::exception& e) {
         return Fatal(console, cl, std::string("plazora: cannot open the save file: ") + e.what(),
                      1);
@@ -366,6 +411,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
             console.AddSecret(credential->substr(colon + 1));
         }
     }
+    GameOptions gameOptions(&settings, console, Localization::AvailableLanguages(*assets.found));
     HttpClient::Options httpOptions;
     if (auto caFile = settings.Get("highscore.ca-file")) {
         httpOptions.caFile = *caFile;
@@ -388,7 +434,10 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         // The building draws have their own generator; one seed covers both.
         WeightedRandomizer<int>::Seed(seed);
     }
-    StartScene::RegisterContent(engine, cl.lang, settings.Get("ui.language"));
+    engine.Context().Provide<GameOptions>(gameOptions);
+    // --lang is for this run; the option is what the player chose in the game.
+    StartScene::RegisterContent(engine, cl.lang, OptionLanguage(gameOptions));
+    engine.GetUi().SetInterfaceScale(gameOptions.InterfaceScale());
     if (auto* info = engine.GetAssets().Load<RunInfo>(RunInfo::kAssetPath)) {
         info->version = PLAZORA_VERSION;
         info->saveFile = (dataDir / "plazora.db").string();
@@ -396,10 +445,13 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     }
 
     std::unique_ptr<WindowFrontEnd> window;
+    gameOptions.AddListener([&gameOptions, &engine, &window](const std::string& key) {
+        ApplyOption(key, gameOptions, engine, window.get());
+    });
     if (!cl.headless) {
         try {
-            window = std::make_unique<WindowFrontEnd>(engine, console, WindowSettings(cl, settings),
-                                                      GameFacts::Fonts());
+            window = std::make_unique<WindowFrontEnd>(
+                engine, console, WindowSettings(cl, settings, gameOptions), GameFacts::Fonts());
         } catch (const std::exception& e) {
             return Fatal(console, cl,
                          std::string("plazora: cannot open the game window: ") + e.what() +
@@ -409,11 +461,17 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         ReportShrunkWindow(cl, settings, window->GetWindow(), console);
         SetWindowIcon(*window, *assets.found, console);
         engine.SetAudioDevice(CreateAudioDevice(false, console));
+        // F11 changes fullscreen behind the options' back.
+        engine.AddFrameService([&gameOptions, &window] {
+            gameOptions.Mirror(GameOptions::FULLSCREEN,
+                               window->GetWindow().IsFullscreen() ? "true" : "false");
+        });
         engine.SetRenderCallback([&window, &startupTrace] {
             window->Render();
             startupTrace.FramePresented();
         });
     }
+    engine.GetAudio().SetListenerGain(gameOptions.Volume());
     StartScene::Build(engine, StartOptions{cl.quickstart, cl.showFps});
 
     std::unique_ptr<ScriptRunner> runner;

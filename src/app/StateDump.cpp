@@ -5,8 +5,10 @@
 #include "board/Grid.h"
 #include "board/Tile.h"
 #include "core/GameEvent.h"
+#include "core/GameOptions.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/WindowFrontEnd.h"
@@ -14,9 +16,11 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/UI.h"
 #include "ui/UIButton.h"
 #include "ui/UIEntity.h"
+#include "ui/UIOptionControl.h"
 
 namespace pz {
 
@@ -99,11 +103,18 @@ nlohmann::json ScreenDetailsJson(const UI& ui) {
                     }
                 }
                 const glm::vec2 centre = rect->ScreenRect().Center();
-                buttons.push_back({{"name", object.Name()},
-                                   {"enabled", !button->IsDisabled()},
-                                   {"events", events},
-                                   {"x", Tenths(centre.x)},
-                                   {"y", Tenths(centre.y)}});
+                nlohmann::json entry{{"name", object.Name()},
+                                     {"enabled", !button->IsDisabled()},
+                                     {"events", events},
+                                     {"x", Tenths(centre.x)},
+                                     {"y", Tenths(centre.y)}};
+                if (const auto* control = dynamic_cast<const UIOptionControl*>(button)) {
+                    const GameOptions* options = control->Context().Find<GameOptions>();
+                    entry["option"] = control->optionKey;
+                    entry["value"] = options ? options->Get(control->optionKey) : "";
+                    entry["shown"] = control->ValueLabel();
+                }
+                buttons.push_back(std::move(entry));
             }
             if (const UIText* text = object.GetComponent<UIText>();
                 text && text->IsEnabled() && !text->text.empty()) {
@@ -158,8 +169,36 @@ nlohmann::json ButtonsJson(const UI& ui) {
     return buttons;
 }
 
+nlohmann::json BestGamesJson() {
+    nlohmann::json games = nlohmann::json::array();
+    for (const ScoreEntry& entry : GameState::LoadScores()) {
+        games.push_back({{"population", entry.population},
+                         {"highestBuilding", entry.highestBuilding},
+                         {"turns", entry.turns},
+                         {"merges", entry.merges},
+                         {"longestChain", entry.longestChain},
+                         {"date", entry.date}});
+    }
+    return games;
+}
+
+// The player's options and what the engine applies of them now.
+nlohmann::json OptionsJson(Engine& engine, const GameOptions& options) {
+    nlohmann::json values;
+    for (const GameOptions::Option& option : options.Options()) {
+        values[option.key] = options.Get(option.key);
+    }
+    return {{"values", values},
+            {"listenerGain", engine.GetAudio().ListenerGain()},
+            {"interfaceScale", engine.GetUi().InterfaceScale()}};
+}
+
 nlohmann::json GameStateJson() {
     return {{"isGameSaved", GameState::IsGameSaved()},
+            {"bestGames", BestGamesJson()},
+            {"lastGamePlace", GameState::LoadLastGamePlace()},
+            {"gamesPlayed", GameState::LoadGamesPlayed()},
+            {"secondsPlayed", GameState::LoadSecondsPlayed()},
             {"hasSeenTutorialHint", GameState::HasSeenTutorialHint()},
             {"isSoundEnabled", GameState::IsSoundEnabled()},
             {"highscoreValueAvailable", GameState::HighscoreValueAvailable()},
@@ -215,6 +254,9 @@ nlohmann::json StateDump::Build(Engine& engine, const WindowFrontEnd* window) {
     dump["screenSaverAllowed"] = engine.ScreenSaverAllowed();
     if (window != nullptr) {
         dump["window"] = WindowJson(*window);
+    }
+    if (const GameOptions* options = engine.Context().Find<GameOptions>()) {
+        dump["options"] = OptionsJson(engine, *options);
     }
     return dump;
 }

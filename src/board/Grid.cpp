@@ -1,6 +1,7 @@
 #include "board/Grid.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "board/Building.h"
 #include "board/MathParabola.h"
@@ -146,6 +147,9 @@ std::vector<Ref<Tile>> Grid::PickStartTiles() const {
 // Raw pointers in a process live only between two waits: what they point
 // at may be gone when it resumes.
 Process Grid::OnCreateStartingBlocks() {
+    gameCounts = {};
+    playSeconds = 0.0;
+    isGameRecorded = false;
     const std::vector<Ref<Tile>> startTiles = PickStartTiles();
     co_await FadeInBorder();
     co_await WaitSeconds{RandomPause()};
@@ -174,6 +178,9 @@ bool Grid::PlaceStartingBlock(Tile* tile) {
 }
 
 Process Grid::Load() {
+    gameCounts = GameState::LoadGameCounts();
+    playSeconds = gameCounts.seconds;
+    isGameRecorded = false;
     co_await FadeInBorder();
     for (const Ref<Tile>& tile : tiles) {
         if (RestoreBlock(tile.Get())) {
@@ -226,8 +233,11 @@ int Grid::RestoredNextBlock(int nr) const {
 }
 
 float Grid::RandomPause() {
-    return GetEngine().GetRandom().Range(AnimationSettings::STARTING_BLOCK_CREATION_TIMEOUT_MIN,
-                                         AnimationSettings::STARTING_BLOCK_CREATION_TIMEOUT_MAX);
+    // Drawn at every speed, so that the draws after it stay the same.
+    const float pause =
+        GetEngine().GetRandom().Range(AnimationSettings::STARTING_BLOCK_CREATION_TIMEOUT_MIN,
+                                      AnimationSettings::STARTING_BLOCK_CREATION_TIMEOUT_MAX);
+    return pause / AnimationSettings::Speed(Context());
 }
 
 // ---- Animations -----------------------------------------------------------
@@ -283,6 +293,7 @@ void Grid::Update() {
     if (sharedGameData == nullptr || !sharedGameData->isRunning) {
         return;
     }
+    playSeconds += GetEngine().DeltaTime();
     for (const Ref<Tile>& tile : tiles) {
         if (Tile* t = tile.Get()) {
             t->ShowBorder(false);
@@ -357,7 +368,10 @@ Process Grid::PlaceBuildingProcess(Ref<Tile> tileRef) {
     }
     const ProcessRef queueAdvance = StartProcess(OnCreateNextBlock());
     mergeIterations = 0;
+    ++gameCounts.turns;
+    const int mergesBefore = gameCounts.merges;
     co_await MergeBlocks(tileRef);
+    gameCounts.longestChain = std::max(gameCounts.longestChain, gameCounts.merges - mergesBefore);
     // The save holds the queue the player will see: a turn without merges
     // ends while the queue is still sliding and its new entry is not drawn.
     co_await queueAdvance;
@@ -401,12 +415,14 @@ Process Grid::MergeBlocks(Ref<Tile> tileRef) {
         co_await NextFrame{};
         co_return;
     }
-    co_await WaitSeconds{AnimationSettings::BLOCK_MERGE_TIMEOUT};
+    co_await WaitSeconds{AnimationSettings::BLOCK_MERGE_TIMEOUT /
+                         AnimationSettings::Speed(Context())};
     if (!tileRef) {
         // The board went away during the pause (the level ended).
         isMergeProcessComplete = true;
         co_return;
     }
+    ++gameCounts.merges;
     RaiseEvent(EventManager() ? EventManager()->OnBuildingMerged : nullptr);
     const glm::vec3 target = tileRef->GetTransform().WorldPosition() + kMergeLift;
     float t = 0.0f;
@@ -419,7 +435,8 @@ Process Grid::MergeBlocks(Ref<Tile> tileRef) {
                     member->GetTransform().WorldPosition(), target, kMergeArcHeight, t));
             }
         }
-        t += GetEngine().DeltaTime() * AnimationSettings::BLOCK_MERGE_SPEED;
+        t += GetEngine().DeltaTime() * AnimationSettings::BLOCK_MERGE_SPEED *
+             AnimationSettings::Speed(Context());
         co_await NextFrame{};
     }
     for (const Ref<Tile>& m : group) {
@@ -540,6 +557,18 @@ void Grid::SaveGameState() {
         }
     }
     GameState::SaveNextBlocks(NextBlockTypes());
+    gameCounts.seconds = static_cast<int>(playSeconds);
+    GameState::SaveGameCounts(gameCounts);
+    // The game's line in the best games lands in the very commit that ends
+    // it: a game is counted once, however a crash falls.
+    if (!sharedGameData->isRunning && !isGameRecorded) {
+        isGameRecorded = true;
+        GameState::RecordFinishedGame(
+            ScoreEntry{sharedGameData->populationScore, sharedGameData->highestBuilding,
+                       gameCounts.turns, gameCounts.merges, gameCounts.longestChain,
+                       static_cast<std::int64_t>(std::time(nullptr))},
+            gameCounts.seconds);
+    }
     // A board saved after the game has ended is kept for the record but is
     // never offered to continue.
     GameState::SetIsGameSaved(sharedGameData->isRunning ? 1 : 0);

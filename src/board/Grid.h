@@ -5,6 +5,7 @@
 
 #include "board/RuleBook.h"
 #include "core/Entity.h"
+#include "core/GameState.h"
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
 
@@ -113,6 +114,10 @@ class Grid : public Entity {
     int mergeIterations = 0;
     bool isJokerReplacementRunning = false;
     bool isTurnRunning = false;
+    // This game's counts for the best games, restored with a continued game.
+    GameState::GameCounts gameCounts;
+    double playSeconds = 0.0;  // of this game, the part before this run included
+    bool isGameRecorded = false;
 };
 
 }  // namespace pz

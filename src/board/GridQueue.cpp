@@ -70,7 +70,8 @@ Process Grid::OnCreateNextBlock() {
             GetEngine().GetScene().Destroy(*head);
         }
         nextBlocks.erase(nextBlocks.begin());
-        co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATION_TIMEOUT};
+        co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATION_TIMEOUT /
+                             AnimationSettings::Speed(Context())};
     }
     if (nextBlocks.empty()) {
         for (int z = 1; z <= QUEUE_LENGTH; ++z) {
@@ -97,7 +98,8 @@ Process Grid::OnCreateNextBlock() {
         float t = 0.0f;
         while (t < 1.0f) {
             slide(std::clamp(t, 0.0f, 1.0f));
-            t += GetEngine().DeltaTime() * AnimationSettings::NEXT_BLOCK_SHIFT_SPEED;
+            t += GetEngine().DeltaTime() * AnimationSettings::NEXT_BLOCK_SHIFT_SPEED *
+                 AnimationSettings::Speed(Context());
             co_await NextFrame{};
         }
         slide(1.0f);
@@ -106,7 +108,8 @@ Process Grid::OnCreateNextBlock() {
             co_await createBlock(entry);
         }
     }
-    co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATED_TIMEOUT};
+    co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATED_TIMEOUT /
+                         AnimationSettings::Speed(Context())};
     isNextTileReady = true;
 }
 
@@ -122,8 +125,9 @@ Process Grid::createBlock(Ref<SceneObject> nextBlock) {
             building->SetShadow(kQueueShadowHeight);
         }
     }
-    const float speed = AnimationSettings::BLOCK_SCALE_ANIMATION_SPEED;
-    const glm::vec3 peak = AnimationSettings::BLOCK_MAX_SCALE;
+    const float speed =
+        AnimationSettings::BLOCK_SCALE_ANIMATION_SPEED * AnimationSettings::Speed(Context());
+    const glm::vec3 peak = AnimationSettings::PopScale(Context());
     while (t < 1.0f) {
         setScale(peak * std::clamp(t, 0.0f, 1.0f));
         t += GetEngine().DeltaTime() * speed;
@@ -170,7 +174,8 @@ Process Grid::OnCreateJokerBuildingProcess(int blockType) {
             GetEngine().GetScene().Destroy(*head);
         }
     }
-    co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATION_TIMEOUT};
+    co_await WaitSeconds{AnimationSettings::NEXT_BLOCK_CREATION_TIMEOUT /
+                         AnimationSettings::Speed(Context())};
     if (const Ref<SceneObject> entry = CreateQueueEntry(blockType, 1)) {
         if (nextBlocks.empty()) {
             nextBlocks.emplace_back(entry);

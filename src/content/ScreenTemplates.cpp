@@ -1,6 +1,7 @@
 #include "content/ScreenTemplates.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "content/SoundBank.h"
 #include "content/TutorialPages.h"
 #include "content/UiKit.h"
+#include "core/GameOptions.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/runtime/Engine.h"
@@ -36,6 +38,9 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UIOptionControl.h"
+#include "ui/UIOptions.h"
+#include "ui/UIScores.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -173,7 +178,7 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     kit.ShadowedLabel(root, "Title", {kTop, {0.0f, -64.0f}, {900.0f, 120.0f}},
                       kit.Tr("mainmenu.title"), 92.0f, true);
 
-    SceneObject& panel = kit.Panel(root, "MenuPanel", {kMiddle, {0.0f, -2.0f}, {460.0f, 428.0f}});
+    SceneObject& panel = kit.Panel(root, "MenuPanel", {kMiddle, {0.0f, -30.0f}, {460.0f, 428.0f}});
     const glm::vec2 size{380.0f, 62.0f};
     auto at = [&](int row) { return Place{kTop, {0.0f, -30.0f - 76.0f * row}, size}; };
     menu.buttons.emplace_back(&kit.Button<UIButton>(panel, "NewGameButton", at(0),
@@ -182,17 +187,28 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     menu.buttons.emplace_back(&kit.Button<UIButtonContinue>(panel, "ContinueButton", at(1),
                                                             kit.Tr("mainmenu.continue"),
                                                             {"OnClickContinue", "OnContinueGame"}));
+    // Two half-width buttons side by side in the third row.
+    const glm::vec2 half{184.0f, 62.0f};
+    menu.buttons.emplace_back(
+        &kit.Button<UIButton>(panel, "OptionsButton", {kTop, {-98.0f, -30.0f - 76.0f * 2}, half},
+                              kit.Tr("mainmenu.options"), {"OnClickContinue", "OnOptions"},
+                              ButtonStyle::Secondary, 23.0f));
+    menu.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "ScoresButton", {kTop, {98.0f, -30.0f - 76.0f * 2}, half}, kit.Tr("mainmenu.scores"),
+        {"OnClickContinue", "OnScores"}, ButtonStyle::Secondary, 23.0f));
     UIButton& sound =
-        kit.Button<UIButton>(panel, "SoundButton", at(2), kit.Tr("mainmenu.soundon"),
+        kit.Button<UIButton>(panel, "SoundButton", at(3), kit.Tr("mainmenu.soundon"),
                              {"OnClickSound", "OnSwitchSound"}, ButtonStyle::Secondary);
     menu.buttons.emplace_back(&sound);
     menu.soundButtonText = UiKit::FaceOf(sound).GetComponentInChildren<UIText>();
-    menu.buttons.emplace_back(&kit.Button<UIButtonQuit>(panel, "QuitButton", at(3),
-                                                        kit.Tr("mainmenu.quit"),
-                                                        {"OnClickBackToMenu"}, ButtonStyle::Quiet));
+    // About and Quit share the last row, Quit last in the Tab order.
     menu.buttons.emplace_back(
-        &kit.Button<UIButton>(panel, "AboutButton", at(4), kit.Tr("mainmenu.about"),
-                              {"OnClickContinue", "OnAbout"}, ButtonStyle::Quiet));
+        &kit.Button<UIButton>(panel, "AboutButton", {kTop, {-98.0f, -30.0f - 76.0f * 4}, half},
+                              kit.Tr("mainmenu.about"), {"OnClickContinue", "OnAbout"},
+                              ButtonStyle::Quiet, 23.0f));
+    menu.buttons.emplace_back(&kit.Button<UIButtonQuit>(
+        panel, "QuitButton", {kTop, {98.0f, -30.0f - 76.0f * 4}, half}, kit.Tr("mainmenu.quit"),
+        {"OnClickBackToMenu"}, ButtonStyle::Quiet, 23.0f));
 
     Skyline(kit, root);
     SceneObject& record = kit.Element(root, "Record", {kBottom, {0.0f, 34.0f}, {640.0f, 76.0f}});
@@ -408,13 +424,140 @@ void BuildGameOver(const UiKit& kit, SceneObject& root) {
                                    "0", 66.0f, Palette::kInk, true);
     screen.recordText = &kit.Label(panel, "RecordText", {kTop, {0.0f, -224.0f}, {500.0f, 30.0f}},
                                    "", 22.0f, Palette::kAccent, true);
+    screen.placeText = &kit.Label(panel, "PlaceText", {kTop, {0.0f, -258.0f}, {500.0f, 28.0f}}, "",
+                                  20.0f, Palette::kInkSoft, true);
     if (const Localization* table = kit.Table()) {
         screen.newRecordLocalizedText = LocalizedString(*table, "gameover.newrecord");
         screen.recordLocalizedText = LocalizedString(*table, "mainmenu.record.value");
+        screen.placeStrings = LocalizedString(*table);
     }
     screen.buttons.emplace_back(&kit.Button<UIButton>(
         panel, "GameOverContinueButton", {kBottom, {0.0f, 32.0f}, {300.0f, 62.0f}},
         kit.Tr("gameover.continue"), {"OnClickBackToMenu", "OnHighscoreGameFinished"}));
+}
+
+// ---- Options ---------------------------------------------------------------
+
+// The label of each option's row, in the order the rows are shown.
+constexpr std::pair<const char*, const char*> kOptionRows[] = {
+    {GameOptions::VOLUME, "options.volume"},
+    {GameOptions::REDUCED_MOTION, "options.reducedmotion"},
+    {GameOptions::ANIMATION_SPEED, "options.animationspeed"},
+    {GameOptions::INTERFACE_SCALE, "options.scale"},
+    {GameOptions::FULLSCREEN, "options.fullscreen"},
+    {GameOptions::PAUSE_ON_FOCUS_LOSS, "options.pausefocus"},
+    {GameOptions::GRAPHICS_QUALITY, "options.quality"},
+    {GameOptions::LANGUAGE, "options.language"},
+};
+
+// One row: the name on the left, the value on the right; a number also
+// gets a track under its value that fills up to it.
+UIOptionControl& OptionRow(const UiKit& kit, SceneObject& panel, const char* key, const char* label,
+                           bool isNumber, const Place& place) {
+    auto& control = kit.Button<UIOptionControl>(panel, std::string("Option_") + key, place, "",
+                                                {"OnClickSound"}, ButtonStyle::Quiet);
+    control.optionKey = key;
+    SceneObject& face = UiKit::FaceOf(control);
+    kit.Label(face, "Label", {kLeft, {20.0f, 0.0f}, {300.0f, 30.0f}}, kit.Tr(label), 21.0f,
+              Palette::kInk)
+        .align = TextAlign::Left;
+    const float valueWidth = 240.0f;
+    UIText& value =
+        kit.Label(face, "Value", {kRight, {-20.0f, isNumber ? 7.0f : 0.0f}, {valueWidth, 28.0f}},
+                  "", 21.0f, Palette::kInk, true);
+    value.align = TextAlign::Right;
+    control.valueText = &value;
+    if (isNumber) {
+        const Place track{kRight, {-20.0f, -13.0f}, {valueWidth, 8.0f}};
+        SceneObject& trackObject = kit.Element(face, "Track", track);
+        kit.Image(trackObject, SpriteShape::RoundedRect, Palette::kGaugeTrack, 4.0f);
+        control.track = trackObject.GetComponent<RectTransform>();
+        UIImage& fill = kit.Image(kit.Element(face, "Fill", track), SpriteShape::RoundedRect,
+                                  Palette::kGauge, 4.0f);
+        fill.fillMethod = FillMethod::Horizontal;
+        control.fill = &fill;
+    }
+    if (const Localization* table = kit.Table()) {
+        control.valueStrings = LocalizedString(*table);
+    }
+    if (std::string_view(key) == GameOptions::LANGUAGE) {
+        control.changeEvents.push_back(
+            GameEvents::Wire(kit.GetEngine().GetAssets(), "OnOptionsLanguage"));
+    }
+    return control;
+}
+
+void BuildOptions(const UiKit& kit, SceneObject& root) {
+    kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
+    UIOptions& screen = root.AddComponent<UIOptions>();
+    kit.Dim(root);
+    constexpr float kRowHeight = 48.0f;
+    constexpr float kRowStep = 54.0f;
+    const auto rows = static_cast<float>(std::size(kOptionRows));
+    const float height = 86.0f + kRowStep * rows + 84.0f;
+    SceneObject& panel = kit.Panel(root, "OptionsPanel", {kMiddle, {0.0f, 0.0f}, {680.0f, height}});
+    kit.Label(panel, "Title", {kTop, {0.0f, -22.0f}, {620.0f, 44.0f}}, kit.Tr("options.title"),
+              32.0f, Palette::kInk, true);
+    int row = 0;
+    for (const auto& [key, label] : kOptionRows) {
+        const bool isNumber = std::string_view(key) == GameOptions::VOLUME ||
+                              std::string_view(key) == GameOptions::INTERFACE_SCALE;
+        const Place place{
+            kTop, {0.0f, -86.0f - kRowStep * static_cast<float>(row)}, {620.0f, kRowHeight}};
+        screen.buttons.emplace_back(&OptionRow(kit, panel, key, label, isNumber, place));
+        ++row;
+    }
+    screen.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "OptionsBackButton", {kBottom, {0.0f, 22.0f}, {240.0f, 56.0f}},
+        kit.Tr("options.back"), {"OnClickBackToMenu", "OnOptionsBack"}, ButtonStyle::Secondary));
+}
+
+// ---- Scores ----------------------------------------------------------------
+
+void BuildScores(const UiKit& kit, SceneObject& root) {
+    kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
+    UIScores& screen = root.AddComponent<UIScores>();
+    kit.Dim(root);
+    SceneObject& panel = kit.Panel(root, "ScoresPanel", {kMiddle, {0.0f, 0.0f}, {980.0f, 640.0f}});
+    kit.Label(panel, "Title", {kTop, {0.0f, -22.0f}, {900.0f, 44.0f}}, kit.Tr("scores.title"),
+              32.0f, Palette::kInk, true);
+    // Column centres and widths, the place first and the date last.
+    constexpr std::array<float, UIScores::COLUMNS> kX{-420.0f, -300.0f, -130.0f, 30.0f,
+                                                      130.0f,  255.0f,  400.0f};
+    constexpr std::array<float, UIScores::COLUMNS> kWidth{60.0f,  140.0f, 200.0f, 90.0f,
+                                                          100.0f, 150.0f, 140.0f};
+    const std::array<std::string, UIScores::COLUMNS> headers{"#",
+                                                             kit.Tr("mainmenu.record.population"),
+                                                             kit.Tr("mainmenu.record.building"),
+                                                             kit.Tr("scores.turns"),
+                                                             kit.Tr("scores.merges"),
+                                                             kit.Tr("scores.chain"),
+                                                             kit.Tr("mainmenu.record.date")};
+    for (std::size_t column = 0; column < UIScores::COLUMNS; ++column) {
+        kit.Label(panel, "Header_" + std::to_string(column),
+                  {kTop, {kX[column], -82.0f}, {kWidth[column], 24.0f}}, headers[column], 16.0f,
+                  Palette::kInkSoft, true);
+    }
+    for (std::size_t line = 0; line < ScoreHistory::kLength; ++line) {
+        for (std::size_t column = 0; column < UIScores::COLUMNS; ++column) {
+            screen.cells.emplace_back(
+                &kit.Label(panel, "Cell_" + std::to_string(line) + "_" + std::to_string(column),
+                           {kTop,
+                            {kX[column], -114.0f - 38.0f * static_cast<float>(line)},
+                            {kWidth[column], 30.0f}},
+                           "", 20.0f, Palette::kInk, column <= 1));
+        }
+    }
+    screen.emptyText = &kit.Label(panel, "EmptyText", {kTop, {0.0f, -200.0f}, {800.0f, 30.0f}}, "",
+                                  22.0f, Palette::kInkSoft);
+    screen.totalsText = &kit.Label(panel, "TotalsText", {kBottom, {0.0f, 96.0f}, {900.0f, 26.0f}},
+                                   "", 19.0f, Palette::kInkSoft);
+    if (const Localization* table = kit.Table()) {
+        screen.strings = LocalizedString(*table);
+    }
+    screen.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "ScoresBackButton", {kBottom, {0.0f, 22.0f}, {240.0f, 56.0f}},
+        kit.Tr("options.back"), {"OnClickBackToMenu", "OnScoresBack"}, ButtonStyle::Secondary));
 }
 
 // ---- Tutorial --------------------------------------------------------------
@@ -619,6 +762,19 @@ void ScreenTemplates::Register(Engine& engine) {
                        [kit](SceneObject& root) { BuildTutorial(*kit, root); });
     templates.Register(UIHelp::kClassName, [kit](SceneObject& root) { BuildHelp(*kit, root); });
     templates.Register(UIAbout::kClassName, [kit](SceneObject& root) { BuildAbout(*kit, root); });
+    templates.Register(UIOptions::kClassName,
+                       [kit](SceneObject& root) { BuildOptions(*kit, root); });
+    templates.Register(UIScores::kClassName, [kit](SceneObject& root) { BuildScores(*kit, root); });
+}
+
+void ScreenTemplates::ForgetBuiltScreens(Engine& engine) {
+    Templates& templates = engine.GetTemplates();
+    for (const char* path :
+         {UIMainMenu::kClassName, UIHighscoreGame::kClassName, UIJokerMenu::kClassName,
+          UIGameOver::kClassName, UITutorialHint::kClassName, UITutorial::kClassName,
+          UIOptions::kClassName, UIScores::kClassName}) {
+        templates.Forget(path);
+    }
 }
 
 }  // namespace pz

@@ -8,11 +8,15 @@ class Engine;
 
 // The templates of the user interface, at paths equal to their classes'
 // names: "UI", "UIMainMenu", "UIHighscoreGame", "UIJokerMenu", "UIGameOver",
-// "UITutorial", "UITutorialHint" and "AdditionalScore". Each is built on
+// "UITutorial", "UITutorialHint", "UIOptions", "UIScores" and
+// "AdditionalScore". Each is built on
 // first use in the run's language.
 class ScreenTemplates {
   public:
     static void Register(Engine& engine);
+    // Drops the screens' built templates: after a change of language the
+    // next showing of each is built in the new one.
+    static void ForgetBuiltScreens(Engine& engine);
 
     // Pictures the screens use, drawn by tools/render-tutorial.cpp.
     static std::string BuildingIconPath(int type) {

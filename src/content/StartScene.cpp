@@ -56,7 +56,8 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
         assets, {"OnNewGame", "OnContinueGame", "OnPauseGame", "OnGameOver", "OnJokerMenu",
                  "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial", "OnTutorialClose",
                  "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished", "OnHelp",
-                 "OnHelpClose", "OnAbout", "OnAboutClose"});
+                 "OnHelpClose", "OnAbout", "OnAboutClose", "OnOptions", "OnOptionsBack", "OnOptionsLanguage", "OnScores",
+                 "OnScoresBack"});
 
     if (options.showFps) {
         if (SceneObject* counter = engine.GetTemplates().Find("FrameCounter")) {

@@ -18,7 +18,7 @@ struct StartOptions {
 class StartScene {
   public:
     // `language`: the --lang choice, then `languageSetting` (the saved
-    // ui.language); unset, LANGUAGE and the system locale decide.
+    // interface.language); unset, LANGUAGE and the system locale decide.
     static void RegisterContent(Engine& engine, const std::optional<std::string>& language = {},
                                 const std::optional<std::string>& languageSetting = {});
     static void Build(Engine& engine, const StartOptions& options = {});

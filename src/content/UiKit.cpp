@@ -13,6 +13,7 @@
 #include "ui/UIButtonContinue.h"
 #include "ui/UIButtonJokerBuilding.h"
 #include "ui/UIButtonQuit.h"
+#include "ui/UIOptionControl.h"
 
 namespace pz {
 
@@ -172,6 +173,11 @@ template UIButtonQuit& UiKit::Button<UIButtonQuit>(SceneObject&, std::string, co
 template UIButtonJokerBuilding& UiKit::Button<UIButtonJokerBuilding>(
     SceneObject&, std::string, const Place&, std::string, std::initializer_list<std::string_view>,
     ButtonStyle, float) const;
+
+template UIOptionControl& UiKit::Button<UIOptionControl>(SceneObject&, std::string, const Place&,
+                                                         std::string,
+                                                         std::initializer_list<std::string_view>,
+                                                         ButtonStyle, float) const;
 
 SceneObject& UiKit::FaceOf(UIButton& button) {
     SceneObject* face = button.GetSceneObject().FindInTree("Face");

@@ -1,5 +1,7 @@
 #include "content/WiringCheck.h"
 
+#include <vector>
+
 #include "content/GameEvents.h"
 #include "core/Entity.h"
 #include "core/GameEvent.h"
@@ -11,6 +13,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Templates.h"
 #include "ui/UIButton.h"
+#include "ui/UIOptionControl.h"
 
 namespace pz {
 
@@ -59,7 +62,11 @@ class TreeCheck {
     }
 
     void CheckClicks(const UIButton& button) {
-        for (const GameEvent* event : button.clickEvents) {
+        std::vector<const GameEvent*> raised(button.clickEvents.begin(), button.clickEvents.end());
+        if (const auto* control = dynamic_cast<const UIOptionControl*>(&button)) {
+            raised.insert(raised.end(), control->changeEvents.begin(), control->changeEvents.end());
+        }
+        for (const GameEvent* event : raised) {
             if (event == nullptr) {
                 Fault(button, "raises an event that is not set");
             } else if (!GameEvents::IsGameEvent(event->Name())) {

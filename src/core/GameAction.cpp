@@ -20,6 +20,10 @@ const char* GameActionName(GameAction action) {
             return "Help";
         case GameAction::About:
             return "About";
+        case GameAction::Options:
+            return "Options";
+        case GameAction::Scores:
+            return "Scores";
     }
     return "Unknown";
 }

@@ -14,6 +14,8 @@ enum class GameAction : std::int32_t {
     Busy = 5,
     Help = 6,   // the key help over the menu or the game
     About = 7,  // the About screen over the main menu
+    Options = 8,
+    Scores = 9,
 };
 
 const char* GameActionName(GameAction action);

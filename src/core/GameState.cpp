@@ -1,6 +1,8 @@
 #include "core/GameState.h"
 
 #include <algorithm>
+
+#include "core/Logger.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace pz {
@@ -58,6 +60,8 @@ void GameState::Init() {
     if (!Has(KEY_IS_GAME_SAVED_SETTING)) {
         WriteInt(KEY_IS_GAME_SAVED_SETTING, 0, false);
     }
+    // Once per run: the screens read the list again and again.
+    LoadScores(true);
 }
 
 std::optional<std::string> GameState::SavedGameProblem(const KeyValueStore& store) {
@@ -191,6 +195,133 @@ bool GameState::HasSeenTutorialHint() {
 
 void GameState::SetHasSeenTutorialHint() {
     WriteInt(KEY_TUTORIAL_HINT, 1, false);
+}
+
+}  // namespace pz
+
+namespace pz {
+
+namespace {
+
+// The top building type (Grid::MAX_MERGE_TYPE; the board is above this layer).
+constexpr int kHighestBuildingType = 7;
+
+// The columns of the best games' table, in the order of ScoreEntry.
+const std::vector<std::string>& BestGameColumns() {
+    static const std::vector<std::string> columns{"population", "highest_building", "turns",
+                                                  "merges",     "longest_chain",    "date"};
+    return columns;
+}
+
+// Whether a row read back can be a game this game played.
+bool IsPlausible(const KeyValueStore::Row& row) {
+    constexpr std::int64_t kMostTurns = GameState::MAX_COUNTER;
+    return row.size() == BestGameColumns().size() && row[0] >= 0 &&
+           row[0] <= GameState::MAX_COUNTER && row[1] >= 0 && row[1] <= kHighestBuildingType &&
+           row[2] >= 0 && row[2] <= kMostTurns && row[3] >= 0 && row[3] <= kMostTurns &&
+           row[4] >= 0 && row[4] <= kMostTurns && row[5] >= 0;
+}
+
+KeyValueStore::Row ToRow(const ScoreEntry& entry) {
+    return {entry.population, entry.highestBuilding, entry.turns,
+            entry.merges,     entry.longestChain,    entry.date};
+}
+
+ScoreEntry FromRow(const KeyValueStore::Row& row) {
+    return ScoreEntry{static_cast<int>(row[0]), static_cast<int>(row[1]), static_cast<int>(row[2]),
+                      static_cast<int>(row[3]), static_cast<int>(row[4]), row[5]};
+}
+
+}  // namespace
+
+std::vector<KeyValueStore::RowTable> GameState::Tables() {
+    return {KeyValueStore::RowTable{TABLE_BEST_GAMES, BestGameColumns()}};
+}
+
+std::vector<ScoreEntry> GameState::LoadScores(bool report) {
+    std::vector<ScoreEntry> scores;
+    if (store_ == nullptr) {
+        return scores;
+    }
+    int skipped = 0;
+    for (const KeyValueStore::Row& row : store_->Rows(TABLE_BEST_GAMES)) {
+        if (IsPlausible(row) && scores.size() < ScoreHistory::kLength) {
+            scores.push_back(FromRow(row));
+        } else {
+            ++skipped;
+        }
+    }
+    if (skipped > 0 && report) {
+        Logger::Log("Damaged save: " + std::to_string(skipped) +
+                        " of the best games cannot be games of this game; they are skipped",
+                    LogLevel::ERROR);
+    }
+    // Hand-edited rows may be out of order; the list is always shown ranked.
+    std::stable_sort(scores.begin(), scores.end(), [](const ScoreEntry& a, const ScoreEntry& b) {
+        return a.population > b.population;
+    });
+    return scores;
+}
+
+int GameState::RecordFinishedGame(const ScoreEntry& entry, int secondsPlayed) {
+    if (store_ == nullptr) {
+        return 0;
+    }
+    std::vector<ScoreEntry> scores = LoadScores();
+    const int place = ScoreHistory::Insert(scores, entry);
+    std::vector<KeyValueStore::Row> rows;
+    rows.reserve(scores.size());
+    for (const ScoreEntry& kept : scores) {
+        rows.push_back(ToRow(kept));
+    }
+    store_->SetRows(TABLE_BEST_GAMES, std::move(rows));
+    WriteInt(KEY_GAMES_PLAYED, std::min(LoadGamesPlayed() + 1, MAX_COUNTER), true);
+    WriteInt(KEY_SECONDS_PLAYED,
+             static_cast<int>(std::min<std::int64_t>(
+                 static_cast<std::int64_t>(LoadSecondsPlayed()) + std::max(0, secondsPlayed),
+                 MAX_COUNTER)),
+             true);
+    WriteInt(KEY_LAST_GAME_PLACE, place, true);
+    return place;
+}
+
+int GameState::LoadLastGamePlace() {
+    return ReadClamped(KEY_LAST_GAME_PLACE, 0, 0, static_cast<int>(ScoreHistory::kLength));
+}
+
+int GameState::LoadGamesPlayed() {
+    return ReadClamped(KEY_GAMES_PLAYED, 0, 0, MAX_COUNTER);
+}
+
+int GameState::LoadSecondsPlayed() {
+    return ReadClamped(KEY_SECONDS_PLAYED, 0, 0, MAX_COUNTER);
+}
+
+GameState::GameCounts GameState::LoadGameCounts() {
+    return GameCounts{ReadClamped(KEY_GAME_TURNS, 0, 0, MAX_COUNTER),
+                      ReadClamped(KEY_GAME_MERGES, 0, 0, MAX_COUNTER),
+                      ReadClamped(KEY_GAME_LONGEST_CHAIN, 0, 0, MAX_COUNTER),
+                      ReadClamped(KEY_GAME_SECONDS, 0, 0, MAX_COUNTER)};
+}
+
+int GameState::LoadHighestBuilding() {
+    int highest = 0;
+    if (store_ == nullptr) {
+        return highest;
+    }
+    for (const std::string& key : store_->Keys()) {
+        if (key.ends_with(KEY_BLOCK_TYPE)) {
+            highest = std::max(highest, std::clamp(store_->GetInt(key), 0, kHighestBuildingType));
+        }
+    }
+    return highest;
+}
+
+void GameState::SaveGameCounts(const GameCounts& counts) {
+    WriteInt(KEY_GAME_TURNS, counts.turns, false);
+    WriteInt(KEY_GAME_MERGES, counts.merges, false);
+    WriteInt(KEY_GAME_LONGEST_CHAIN, counts.longestChain, false);
+    WriteInt(KEY_GAME_SECONDS, counts.seconds, true);
 }
 
 }  // namespace pz

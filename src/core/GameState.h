@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace pz {
+#include "core/ScoreHistory.h"
+#include "platform/store/KeyValueStore.h"
 
-class KeyValueStore;
+namespace pz {
 
 // Everything the game keeps between runs, read and written through one
 // persistent key-value store that no other game code touches. Every write goes
@@ -79,6 +81,34 @@ class GameState {
     static bool HasSeenTutorialHint();
     static void SetHasSeenTutorialHint();
 
+    // The tables the store keeps beside the values: the best games.
+    static std::vector<KeyValueStore::RowTable> Tables();
+    // The best games, best first. Rows that cannot be a game are skipped,
+    // with one ERROR line when `report` (Init reports them once a run; the
+    // store itself reports the rows it cannot read at all).
+    static std::vector<ScoreEntry> LoadScores(bool report = false);
+    // Counts a game that ended at game over: it enters the best games when
+    // it is good enough, and the totals grow. Returns its place from 1, or 0.
+    // Pending like the board's save: call it inside that save's WriteGroup.
+    static int RecordFinishedGame(const ScoreEntry& entry, int secondsPlayed);
+    // The place the last finished game took among the best, 0 if none.
+    static int LoadLastGamePlace();
+    static int LoadGamesPlayed();
+    static int LoadSecondsPlayed();
+
+    // The running game's counts for its line in the best games, saved with
+    // each turn so that a continued game keeps them.
+    struct GameCounts {
+        int turns = 0;
+        int merges = 0;
+        int longestChain = 0;
+        int seconds = 0;
+    };
+    static GameCounts LoadGameCounts();
+    // The highest building type on the saved board; 0 without one.
+    static int LoadHighestBuilding();
+    static void SaveGameCounts(const GameCounts& counts);
+
   private:
     static constexpr const char KEY_SOUND_SETTING[] = "Sound";
     static constexpr const char KEY_IS_GAME_SAVED_SETTING[] = "IsGameSaved";
@@ -92,6 +122,14 @@ class GameState {
     static constexpr const char KEY_JOKER_POINT_LIMIT[] = "jokerPointLimit";
     static constexpr const char KEY_JOKER_CARDS[] = "jokerCards";
     static constexpr const char KEY_TUTORIAL_HINT[] = "tutorialHint";
+    static constexpr const char KEY_GAMES_PLAYED[] = "gamesPlayed";
+    static constexpr const char KEY_SECONDS_PLAYED[] = "secondsPlayed";
+    static constexpr const char KEY_LAST_GAME_PLACE[] = "lastGamePlace";
+    static constexpr const char KEY_GAME_TURNS[] = "gameTurns";
+    static constexpr const char KEY_GAME_MERGES[] = "gameMerges";
+    static constexpr const char KEY_GAME_LONGEST_CHAIN[] = "gameLongestChain";
+    static constexpr const char KEY_GAME_SECONDS[] = "gameSeconds";
+    static constexpr const char TABLE_BEST_GAMES[] = "best_games";
 
     static constexpr int DEFAULT_JOKER_POINTS = 0;
     static constexpr int DEFAULT_JOKER_POINT_LIMIT = 500;

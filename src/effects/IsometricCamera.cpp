@@ -1,5 +1,6 @@
 #include "effects/IsometricCamera.h"
 
+#include "core/AnimationSettings.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -40,6 +41,9 @@ Transform* IsometricCamera::ShakingTransform() const {
 }
 
 Process IsometricCamera::Shake() {
+    if (AnimationSettings::IsMotionReduced(Context())) {
+        co_return;  // the player asked for a still camera
+    }
     Engine& engine = GetEngine();
     float remaining = shakeDuration;
     while (remaining > 0.0f) {

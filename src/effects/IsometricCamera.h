@@ -29,8 +29,8 @@ class IsometricCamera : public Entity {
     void VisitReferences(ReferenceVisitor& visitor) override;
 
     void StartShake();
-    // One shake. Shakes are not merged: each writes the local position every
-    // frame, so the rig rests only when the last one ends.
+    // One shake; none while the player asks for reduced motion. Shakes are not merged: each writes
+    // the local position every frame, so the rig rests only when the last one ends.
     Process Shake();
 
     // The resting local position of camTransform, taken when enabled.

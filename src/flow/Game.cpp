@@ -18,6 +18,8 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UIOptions.h"
+#include "ui/UIScores.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -60,6 +62,11 @@ const HandlerTable& Game::Handlers() const {
         {"OnHelpClose", &Game::OnHelpClose},
         {"OnAbout", &Game::OnAbout},
         {"OnAboutClose", &Game::OnAboutClose},
+        {"OnOptions", &Game::OnOptions},
+        {"OnOptionsBack", &Game::OnOptionsBack},
+        {"OnOptionsLanguage", &Game::OnOptionsLanguage},
+        {"OnScores", &Game::OnScores},
+        {"OnScoresBack", &Game::OnScoresBack},
     });
     return table;
 }
@@ -134,6 +141,15 @@ void Game::OnPauseGame() {
         return;
     }
     const GameAction action = sharedGameData->gameAction;
+    // Escape on a screen of the main menu goes back to the menu.
+    if (action == GameAction::Options) {
+        OnOptionsBack();
+        return;
+    }
+    if (action == GameAction::Scores) {
+        OnScoresBack();
+        return;
+    }
     if (action == GameAction::HighscoreGame || action == GameAction::JokerMenu ||
         action == GameAction::Tutorial) {
         StartProcess(PauseGameProcess());
@@ -232,6 +248,37 @@ void Game::OnAboutClose() {
     }
 }
 
+void Game::OnOptions() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::MainMenu) {
+        StartProcess(SwitchScreenProcess<UIMainMenu, UIOptions>(GameAction::Options));
+    }
+}
+
+void Game::OnOptionsBack() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::Options) {
+        StartProcess(SwitchScreenProcess<UIOptions, UIMainMenu>(GameAction::MainMenu));
+    }
+}
+
+// The screen was built in the old language: it comes again in the new one.
+void Game::OnOptionsLanguage() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::Options) {
+        StartProcess(SwitchScreenProcess<UIOptions, UIOptions>(GameAction::Options));
+    }
+}
+
+void Game::OnScores() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::MainMenu) {
+        StartProcess(SwitchScreenProcess<UIMainMenu, UIScores>(GameAction::Scores));
+    }
+}
+
+void Game::OnScoresBack() {
+    if (sharedGameData != nullptr && sharedGameData->gameAction == GameAction::Scores) {
+        StartProcess(SwitchScreenProcess<UIScores, UIMainMenu>(GameAction::MainMenu));
+    }
+}
+
 // ---- Processes -------------------------------------------------------------
 
 // The screen below was never hidden: it takes the keys again once the
@@ -289,6 +336,15 @@ Process Game::GameOverProcess() {
     HighscoreManager::UpdateHighscoreCache(score);
     firework = InstantiateEntity<Firework>();
     co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
+    // The screen says which place the game took: the turn that ended it
+    // saves that first.
+    while (Level* current = level.Get()) {
+        const Grid* board = current->grid.Get();
+        if (board == nullptr || !board->IsTurnRunning()) {
+            break;
+        }
+        co_await NextFrame{};
+    }
     co_await ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay);
     GameState::SetIsGameSaved(0);
     SetAction(GameAction::GameOver);

@@ -56,6 +56,11 @@ class Game : public Entity {
     void OnHelpClose();
     void OnAbout();
     void OnAboutClose();
+    void OnOptions();
+    void OnOptionsBack();
+    void OnOptionsLanguage();
+    void OnScores();
+    void OnScoresBack();
 
   private:
     bool IsBusy() const;

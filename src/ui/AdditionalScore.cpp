@@ -1,6 +1,7 @@
 #include "ui/AdditionalScore.h"
 
 #include "board/Tile.h"
+#include "core/AnimationSettings.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
@@ -60,19 +61,21 @@ void AdditionalScore::Drift(float speed) const {
 }
 
 Process AdditionalScore::Animate() {
+    // Reduced motion keeps the pop small.
+    const float peak = AnimationSettings::IsMotionReduced(Context()) ? GENTLE_SCALE : MAX_SCALE;
     float t = 0.0f;
     while (t < 1.0f) {
-        SetScale(MAX_SCALE * t);
+        SetScale(peak * t);
         Drift(DRIFT_SPEED);
         t += GetEngine().DeltaTime() * POP_SPEED;
         co_await NextFrame{};
     }
-    SetScale(MAX_SCALE);
+    SetScale(peak);
     t = 0.0f;
     co_await NextFrame{};
 
     while (t < 1.0f) {
-        SetScale(MAX_SCALE + (1.0f - MAX_SCALE) * t);
+        SetScale(peak + (1.0f - peak) * t);
         Drift(DRIFT_SPEED);
         t += GetEngine().DeltaTime() * POP_SPEED;
         co_await NextFrame{};

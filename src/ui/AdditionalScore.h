@@ -21,6 +21,7 @@ class AdditionalScore : public Entity {
     static constexpr float HEIGHT_OFFSET = 0.4f;  // world units above the tile
     static constexpr int LIFETIME = 4;            // seconds
     static constexpr float MAX_SCALE = 1.5f;
+    static constexpr float GENTLE_SCALE = 1.1f;       // with reduced motion
     static constexpr float DRIFT_SPEED = 45.0f;       // canvas units per second
     static constexpr float FADE_DRIFT_SPEED = 55.0f;  // while fading
     static constexpr float POP_SPEED = 2.0f;          // progress per second

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "core/AnimationSettings.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
 
-PZ_REFERENCES(UIGameOver, UIEntity, population, recordText)
+PZ_REFERENCES(UIGameOver, UIEntity, population, recordText, placeText)
 
 std::int32_t UIGameOver::PopulationScore() const {
     return sharedGameData != nullptr ? sharedGameData->populationScore : 0;
@@ -22,6 +24,30 @@ void UIGameOver::Init() {
         text->SetText("0");
     }
     ShowRecord();
+    ShowPlace();
+}
+
+std::string UIGameOver::PlaceWords(int place) const {
+    if (place <= 0) {
+        return "";
+    }
+    LocalizedString words = placeStrings;
+    if (place == 1) {
+        words.SetKey("gameover.place.first");
+        return words.GetLocalizedString();
+    }
+    words.SetKey("ordinal." + std::to_string(place));
+    const std::string ordinal = words.GetLocalizedString();
+    words.SetKey("gameover.place");
+    return Localization::Format(words.GetLocalizedString(), {ordinal});
+}
+
+// The game's line is written with the save that ended it, before the
+// screen is made.
+void UIGameOver::ShowPlace() {
+    if (UIText* text = placeText.Get()) {
+        text->SetText(PlaceWords(GameState::LoadLastGamePlace()));
+    }
 }
 
 // The record is already updated with this game's score when the screen is
@@ -68,15 +94,18 @@ Process UIGameOver::CountUp() {
         }
         co_await NextFrame{};
     }
+    // Reduced motion keeps the pulse small.
+    const float peak =
+        AnimationSettings::IsMotionReduced(Context()) ? GENTLE_SCALE_SCORE : MAX_SCALE_SCORE;
     float t = 0.0f;
     while (t < 1.0f) {
-        SetPopulationScale(1.0f + (MAX_SCALE_SCORE - 1.0f) * t);
+        SetPopulationScale(1.0f + (peak - 1.0f) * t);
         t += GetEngine().DeltaTime() * SCALE_SCORE_UP_SPEED;
         co_await NextFrame{};
     }
     t = 0.0f;
     while (t < 1.0f) {
-        SetPopulationScale(MAX_SCALE_SCORE + (1.0f - MAX_SCALE_SCORE) * t);
+        SetPopulationScale(peak + (1.0f - peak) * t);
         t += GetEngine().DeltaTime() * SCALE_SCORE_DOWN_SPEED;
         co_await NextFrame{};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
@@ -22,6 +23,7 @@ class UIGameOver : public UIEntity {
     static constexpr float SCALE_SCORE_UP_SPEED = 5.0f;
     static constexpr float SCALE_SCORE_DOWN_SPEED = 4.0f;
     static constexpr float MAX_SCALE_SCORE = 1.4f;
+    static constexpr float GENTLE_SCALE_SCORE = 1.1f;
 
     // Set on the template.
     Ref<UIText> population;
@@ -30,6 +32,13 @@ class UIGameOver : public UIEntity {
     Ref<UIText> recordText;
     LocalizedString newRecordLocalizedText;
     LocalizedString recordLocalizedText;
+    // Optional: which place among the best cities the game took ("Your 3rd
+    // best city"); empty when it did not make the list.
+    Ref<UIText> placeText;
+    LocalizedString placeStrings;  // the table the words come from
+
+    // The words for place `place` (from 1); empty for 0.
+    std::string PlaceWords(int place) const;
 
     void Init() override;
     Process Show(float delay) override;
@@ -41,6 +50,7 @@ class UIGameOver : public UIEntity {
   private:
     Process CountUp();
     void ShowRecord();
+    void ShowPlace();
     void SetPopulationScale(float scale) const;
     std::int32_t PopulationScore() const;
 

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/GameOptions.h"
 #include "effects/EffectsFixture.h"
 #include "effects/IsometricCamera.h"
 #include "platform/render/Camera.h"
@@ -182,6 +183,20 @@ TEST_F(IsometricCameraTest, TemplateFramesTheBoardAndTheQueue) {
     const glm::vec2 pier = screen(-1.0f, -0.5f, 2.0f);
     EXPECT_LT(pier.x, centre.x);
     EXPECT_GT(pier.y, centre.y);
+}
+
+// Reduced motion, chosen even while a game runs, keeps the camera still
+// from the next shake on; turned off again, shakes come back.
+TEST_F(IsometricCameraTest, ReducedMotionStopsTheShake) {
+    GameOptions options(nullptr, t.console, {"en"});
+    t.engine.Context().Provide<GameOptions>(options);
+    IsometricCamera& rig = MakeRig(0.2f, 1.0f);
+    ASSERT_TRUE(options.Set(GameOptions::REDUCED_MOTION, "true"));
+    rig.StartShake();
+    EXPECT_LT(Watch(rig, 0.5).lastMoving, 0.0) << "the rig moved";
+    ASSERT_TRUE(options.Set(GameOptions::REDUCED_MOTION, "false"));
+    rig.StartShake();
+    EXPECT_GT(Watch(rig, 0.5).largest, 0.0f) << "the shake did not come back";
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ std::vector<int> TurnKey(const SavedGame& game) {
 struct StoreLook {
     bool hasBoard = false;
     SavedGame saved;
+    int gamesPlayed = 0;
+    std::size_t bestGames = 0;
     std::vector<std::string> errors;
 };
 
@@ -105,10 +107,12 @@ StoreLook LookIntoStore(const fs::path& file) {
     console.StartCapture();
     StoreLook look;
     {
-        KeyValueStore store(file, console);
+        KeyValueStore store(file, console, {}, GameState::Tables());
         GameState::Attach(&store);
         look.hasBoard = store.HasKey(GameState::BlockTypeKey("Tile_0_0"));
         look.saved = SavedGame::FromStore();
+        look.gamesPlayed = GameState::LoadGamesPlayed();
+        look.bestGames = GameState::LoadScores().size();
         GameState::Attach(nullptr);
     }
     for (const Console::Line& line : console.Captured()) {
@@ -129,6 +133,9 @@ class CrashConsistencyTest : public ::testing::Test {
     fs::path dataDir;
     std::mt19937 random{20240611};
     std::set<std::vector<int>> turnEnds;  // every completed turn seen in the dumps
+    // The full boards the store was found with: each is one finished game,
+    // which the best games count once, in the commit that saved it.
+    std::set<std::vector<int>> finishedGames;
     int kills = 0;
     int killsInTurns = 0;
     int killsUnsynchronised = 0;
@@ -145,8 +152,9 @@ class CrashConsistencyTest : public ::testing::Test {
     int killsBeforeChainEnd = 0;
     int killsBetweenChainAndSave = 0;
     int killsAfterSave = 0;
-    int killsInSaves = 0;     // by the hook, inside the store's commit
-    int savesLostByHook = 0;  // of those, the turn before was found
+    int killsInSaves = 0;          // by the hook, inside the store's commit
+    int killsInGameOverSaves = 0;  // of those, in the save of a game's last turn
+    int savesLostByHook = 0;       // of those, the turn before was found
     bool killedByHook = false;
     bool lastChainMerged = false;  // the placed turn's chain ran over frames
     void (*previousPipeHandler)(int) = SIG_DFL;
@@ -386,6 +394,17 @@ class CrashConsistencyTest : public ::testing::Test {
         }
         ++turns;
         ++killsInTurns;
+        const auto& tiles = state["grid"]["tiles"];
+        if (std::count(tiles.begin(), tiles.end(), -1) == 1 && hookWrites <= 1) {
+            // The last free tile: its turn's save is the game-over commit,
+            // which also counts the game among the best; killed inside it.
+            ++killsInGameOverSaves;
+            game.Signal(SIGUSR1);
+            if (ClickFreeTile(game, state)) {
+                WaitForHookKill(game);
+            }
+            return;
+        }
         switch (Pick(0, 4)) {
             case 0:
             case 1:
@@ -470,6 +489,17 @@ class CrashConsistencyTest : public ::testing::Test {
             EXPECT_FALSE(look.saved.isGameSaved)
                 << "a finished game is offered: " << look.saved.Describe();
         }
+        if (look.saved.IsFull()) {
+            finishedGames.insert(TurnKey(look.saved));
+        }
+        // A kill in the game-over save leaves the game uncounted with its
+        // last turn unsaved, or counted with it: never counted without it,
+        // nor twice, nor counted without its line among the best.
+        EXPECT_EQ(look.gamesPlayed, static_cast<int>(finishedGames.size()))
+            << "after kill " << kills << ", games counted against finished boards found";
+        EXPECT_EQ(look.bestGames,
+                  std::min<std::size_t>(static_cast<std::size_t>(look.gamesPlayed), 10))
+            << "after kill " << kills;
     }
 
     // The binary's own view of its store: it never found it damaged.
@@ -498,12 +528,13 @@ TEST_F(CrashConsistencyTest, EveryKillLeavesTheBoardOfACompletedTurn) {
     std::cout << "[ crash    ] kills " << kills << " (in turns " << killsInTurns
               << ", unsynchronised " << killsUnsynchronised << "), turns " << turns
               << ", continues " << continues << ", game overs " << gameOvers
+              << " (finished games found " << finishedGames.size() << ")"
               << ", completed turns seen " << turnEnds.size()
               << "; in-turn kills before the chain's end " << killsBeforeChainEnd
               << ", between the chain's end and the save " << killsBetweenChainAndSave
               << ", after the save " << killsAfterSave << ", inside the save's commit "
               << killsInSaves << " (the turn before found after " << savesLostByHook
-              << " of them)\n";
+              << " of them; in a game-over save " << killsInGameOverSaves << ")\n";
 }
 
 }  // namespace

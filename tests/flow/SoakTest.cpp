@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "counters out of range"},
         Sabotage{"UnknownState",
                  [](Engine&, KeyValueStore&, SharedGameData& data, Grid&) {
-                     data.gameAction = static_cast<GameAction>(9);
+                     data.gameAction = static_cast<GameAction>(99);
                  },
                  "none of the game's states"},
         Sabotage{"StateWithoutItsScreen",

@@ -67,6 +67,10 @@ std::vector<std::vector<std::string>> ScreensOf(GameAction action) {
             return {{"UIMainMenu", "UIHelp"}, {"UIHighscoreGame", "UIHelp"}};
         case GameAction::About:
             return {{"UIMainMenu", "UIAbout"}};
+        case GameAction::Options:
+            return {{"UIOptions"}};
+        case GameAction::Scores:
+            return {{"UIScores"}};
         case GameAction::Busy:
             break;
     }

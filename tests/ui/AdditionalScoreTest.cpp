@@ -9,6 +9,7 @@
 
 #include "UiFixture.h"
 #include "board/Tile.h"
+#include "core/GameOptions.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIText.h"
@@ -156,6 +157,23 @@ TEST_F(AdditionalScoreTest, TheShadeFollowsTheNumberAndItsFade) {
         f.t.Frames(1);
         EXPECT_NEAR(shade->color.a, before * 0.8f, 1e-5f);
     }
+}
+
+// With reduced motion the number pops only a little.
+TEST_F(AdditionalScoreTest, ReducedMotionKeepsThePopSmall) {
+    GameOptions options(nullptr, f.t.console, {"en"});
+    ASSERT_TRUE(options.Set(GameOptions::REDUCED_MOTION, "true"));
+    f.t.engine.Context().Provide<GameOptions>(options);
+    AdditionalScore* popup = Report(120, 1);
+    ASSERT_NE(popup, nullptr);
+    const Ref<AdditionalScore> ref(popup);
+    float biggest = 0.0f;
+    for (int frame = 0; frame < 90 && ref; ++frame) {
+        f.t.Frames(1);
+        biggest = std::max(biggest, Scale(*ref));
+    }
+    EXPECT_EQ(biggest, AdditionalScore::GENTLE_SCALE);
+    EXPECT_LT(AdditionalScore::GENTLE_SCALE, AdditionalScore::MAX_SCALE);
 }
 
 TEST_F(AdditionalScoreTest, AReportWithoutATileShowsNothing) {

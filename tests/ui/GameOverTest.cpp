@@ -156,6 +156,33 @@ INSTANTIATE_TEST_SUITE_P(Records, GameOverRecord,
                                     (info.param.newRecord ? "New" : "");
                          });
 
+// The place among the best cities, with the ordinal each language writes.
+TEST(GameOverPlace, TheScreenNamesThePlaceWithAProperOrdinal) {
+    struct Case {
+        const char* language;
+        int place;  // how many better games the list already holds, plus one
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", 1, "Your best city!"},         {"en", 2, "Your 2nd best city"},
+        {"en", 3, "Your 3rd best city"},      {"en", 4, "Your 4th best city"},
+        {"en", 10, "Your 10th best city"},    {"de", 1, "Deine beste Stadt!"},
+        {"de", 3, "Deine drittbeste Stadt"},  {"de", 7, "Deine siebtbeste Stadt"},
+        {"fr", 1, "Ta meilleure ville !"},    {"fr", 2, "Ta 2e meilleure ville"},
+        {"fr", 10, "Ta 10e meilleure ville"}, {"en", 11, ""},
+    };
+    for (const Case& c : cases) {
+        UiFixture f(TestEngine::DefaultOptions(), c.language);
+        for (int better = 1; better < c.place; ++better) {
+            GameState::RecordFinishedGame({1000 * better, 2, 30, 5, 1, 0}, 60);
+        }
+        GameState::RecordFinishedGame({1, 1, 20, 3, 1, 0}, 60);
+        UIGameOver* screen = f.ShowNow<UIGameOver>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->placeText->GetText(), c.text) << c.language << " " << c.place;
+    }
+}
+
 TEST_F(GameOverTest, ContinueLeavesForTheMainMenu) {
     f.ShowNow<UIGameOver>();
     f.Click("GameOverContinueButton");

@@ -177,11 +177,13 @@ TEST_F(MainMenuTest, TabPassesOverContinueWhileItIsDisabled) {
         }
         return seen;
     };
-    EXPECT_EQ(walk(5, false),
-              (std::vector<std::string>{"NewGameButton", "SoundButton", "QuitButton", "AboutButton",
+    EXPECT_EQ(walk(7, false),
+              (std::vector<std::string>{"NewGameButton", "OptionsButton", "ScoresButton",
+                                        "SoundButton", "AboutButton", "QuitButton",
                                         "NewGameButton"}));
-    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"AboutButton", "QuitButton"}));
-    EXPECT_EQ(walk(2, true), (std::vector<std::string>{"SoundButton", "NewGameButton"}));
+    EXPECT_EQ(walk(5, true), (std::vector<std::string>{"QuitButton", "AboutButton", "SoundButton",
+                                                       "ScoresButton", "OptionsButton"}));
+    EXPECT_EQ(walk(1, true), (std::vector<std::string>{"NewGameButton"}));
 }
 
 }  // namespace

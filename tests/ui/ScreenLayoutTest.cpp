@@ -12,6 +12,7 @@
 #include "app/GameFacts.h"
 #include "board/Grid.h"
 #include "content/Models.h"
+#include "core/GameOptions.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
@@ -26,6 +27,9 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UIOptionControl.h"
+#include "ui/UIOptions.h"
+#include "ui/UIScores.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -44,8 +48,12 @@ void CollectAll(SceneObject& object, std::vector<T*>& out) {
 
 // Every screen of the game at once (they never are in play, but each lays
 // out on its own canvas), faded in, the main menu's record panel grown.
-void ShowEveryScreen(UiFixture& f) {
+// The options are the player's, found through the context as the game does.
+void ShowEveryScreen(UiFixture& f, GameOptions& options) {
+    f.t.engine.Context().Provide<GameOptions>(options);
     f.Run(f.ui->Show<UIMainMenu>(0.0f));
+    f.Run(f.ui->Show<UIOptions>(0.0f));
+    f.Run(f.ui->Show<UIScores>(0.0f));
     f.Run(f.ui->Show<UIHighscoreGame>(0.0f));
     f.Run(f.ui->Show<UIJokerMenu>(0.0f));
     f.Run(f.ui->Show<UIGameOver>(0.0f));
@@ -64,7 +72,13 @@ TEST_P(TextsFit, EveryTextFitsItsBoxWithTheLongestValuesItWillShow) {
     f.data->populationScore = 9999999;
     f.data->currentJokerCards = 99;
     GameState::SaveHighscoreValue(8888888);
-    ShowEveryScreen(f);
+    // A full list of the best cities with the widest numbers and names.
+    for (int i = 0; i < 10; ++i) {
+        GameState::RecordFinishedGame({9999999 - i, 6, 99999, 99999, 999, 4102444800}, 0);
+    }
+    GameState::RecordFinishedGame({1, 0, 1, 0, 0, 0}, 359999999);  // 99999 h 59 min
+    GameOptions options(nullptr, f.t.console, {"de", "en", "fr"});
+    ShowEveryScreen(f, options);
     f.Listed<UIHighscoreGame>()->jokerCardsDisplayText->SetText("99");
     f.Listed<UIGameOver>()->population->SetText("9999999");  // where its count ends
     for (UITutorial* tutorial : {f.Listed<UITutorial>()}) {
@@ -74,6 +88,26 @@ TEST_P(TextsFit, EveryTextFitsItsBoxWithTheLongestValuesItWillShow) {
     }
     Font font(f.t.console, GameFacts::Fonts());
     ASSERT_TRUE(font.IsLoaded());
+    // Every value an option row can show, in its box.
+    std::vector<UIOptionControl*> rows;
+    CollectAll(f.ui->GetSceneObject(), rows);
+    EXPECT_EQ(rows.size(), options.Options().size());
+    for (UIOptionControl* row : rows) {
+        const GameOptions::Option* option = options.Find(row->optionKey);
+        ASSERT_NE(option, nullptr) << row->optionKey;
+        std::vector<std::string> values = option->choices;
+        if (option->IsNumber()) {
+            values = {std::to_string(option->highest)};
+        }
+        for (const std::string& value : values) {
+            ASSERT_TRUE(options.Set(row->optionKey, value));
+            row->Refresh();
+            const UIText& shown = *row->valueText;
+            const glm::vec2 size = font.Measure(shown.text, shown.fontSize, shown.bold);
+            EXPECT_LE(size.x, shown.GetSceneObject().GetComponent<RectTransform>()->RectSize().x)
+                << '"' << shown.text << "\" for " << row->optionKey;
+        }
+    }
     std::vector<UIText*> texts;
     CollectAll(f.ui->GetSceneObject(), texts);
     int measured = 0;
@@ -168,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, BoardClearance,
 TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
     UiFixture f;
     f.data->currentJokerCards = 99;
-    ShowEveryScreen(f);
+    GameOptions options(nullptr, f.t.console, {"en"});
+    ShowEveryScreen(f, options);
     std::set<std::string> names;
     for (const UI::ListedScreen& entry : f.ui->ActiveUIEntities()) {
         UIEntity& screen = *entry.screen;
@@ -185,17 +220,40 @@ TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
                 << button->GetSceneObject().Name() << " is not unique";
         }
     }
-    const std::set<std::string> expected = {"NewGameButton",         "ContinueButton",
-                                            "SoundButton",           "QuitButton",
-                                            "AboutButton",           "JokerMenuButton",
-                                            "TutorialButton",        "PauseButton",
-                                            "JokerCancelButton",     "JokerBuildingButton_0",
-                                            "JokerBuildingButton_1", "JokerBuildingButton_2",
-                                            "JokerBuildingButton_3", "JokerBuildingButton_4",
-                                            "JokerBuildingButton_5", "GameOverContinueButton",
-                                            "TutorialNextButton",    "TutorialBackButton",
-                                            "TutorialCloseButton",   "HintYesButton",
-                                            "HintNoButton",          "HelpCloseButton",
+    const std::set<std::string> expected = {"NewGameButton",
+                                            "ContinueButton",
+                                            "SoundButton",
+                                            "QuitButton",
+                                            "JokerMenuButton",
+                                            "TutorialButton",
+                                            "PauseButton",
+                                            "JokerCancelButton",
+                                            "JokerBuildingButton_0",
+                                            "JokerBuildingButton_1",
+                                            "JokerBuildingButton_2",
+                                            "JokerBuildingButton_3",
+                                            "JokerBuildingButton_4",
+                                            "JokerBuildingButton_5",
+                                            "GameOverContinueButton",
+                                            "TutorialNextButton",
+                                            "TutorialBackButton",
+                                            "TutorialCloseButton",
+                                            "HintYesButton",
+                                            "HintNoButton",
+                                            "OptionsButton",
+                                            "ScoresButton",
+                                            "Option_sound.volume",
+                                            "Option_motion.reduced",
+                                            "Option_animation.speed",
+                                            "Option_interface.scale",
+                                            "Option_window.fullscreen",
+                                            "Option_window.pause-on-focus-loss",
+                                            "Option_graphics.quality",
+                                            "Option_interface.language",
+                                            "OptionsBackButton",
+                                            "ScoresBackButton",
+                                            "AboutButton",
+                                            "HelpCloseButton",
                                             "AboutBackButton"};
     EXPECT_EQ(names, expected);
 }

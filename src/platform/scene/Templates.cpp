@@ -40,6 +40,15 @@ SceneObject* Templates::Find(std::string_view path) {
     return &ref;
 }
 
+bool Templates::Forget(std::string_view path) {
+    const auto it = built_.find(path);
+    if (it == built_.end()) {
+        return false;
+    }
+    built_.erase(it);
+    return true;
+}
+
 std::size_t Templates::BuildAll() {
     std::size_t count = 0;
     // A builder may register further templates; walk a snapshot of the paths.

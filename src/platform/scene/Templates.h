@@ -34,6 +34,11 @@ class Templates {
     // Builds every registered template not built yet, so that no later
     // frame pays for a first use. Returns how many it built.
     std::size_t BuildAll();
+    // Drops the built tree of `path` so that the next Get builds it again
+    // (its builder read something that changed, such as the language).
+    // Clones made from it are not touched; a handle into the old tree reads
+    // as null. False when it was not built.
+    bool Forget(std::string_view path);
     std::size_t BuiltCount() const { return built_.size(); }
     std::size_t RegisteredCount() const { return builders_.size(); }
     // Every registered path, in order.

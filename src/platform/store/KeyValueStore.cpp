@@ -62,6 +62,9 @@ struct KeyValueStore::Impl {
 
     std::map<std::string, Value, std::less<>> cache;
     std::set<std::string, std::less<>> pending;
+    std::vector<RowTable> tables;
+    std::map<std::string, std::vector<Row>, std::less<>> rows;
+    std::set<std::string, std::less<>> pendingTables;
     int groupDepth = 0;
     bool flushRequested = false;
     int commits = 0;
@@ -122,6 +125,9 @@ struct KeyValueStore::Impl {
         if (std::atoi(RunForText("PRAGMA user_version").c_str()) < kFormatVersion) {
             RunForText(("PRAGMA user_version = " + std::to_string(kFormatVersion)).c_str());
         }
+        for (const RowTable& table : tables) {
+            EnsureTable(table);
+        }
         begin = Prepare("BEGIN IMMEDIATE");
         commit = Prepare("COMMIT");
         rollback = Prepare("ROLLBACK");
@@ -132,6 +138,132 @@ struct KeyValueStore::Impl {
         // the file and its directory can be written.
         store::Step(db.get(), file, begin.get());
         store::Step(db.get(), file, commit.get());
+    }
+
+    static std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+    std::vector<std::string> ColumnsOf(const std::string& table) {
+        Statement columns = Prepare(
+            ("SELECT name FROM pragma_table_info(" + std::string("'") + table + "')").c_str());
+        std::vector<std::string> names;
+        for (int code = sqlite3_step(columns.get()); code != SQLITE_DONE;
+             code = sqlite3_step(columns.get())) {
+            if (code != SQLITE_ROW) {
+                Fail(code);
+            }
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+            names.emplace_back(name != nullptr ? name : "");
+        }
+        return names;
+    }
+
+    // Creates the table when missing; one with other columns is kept aside
+    // under another name, so that its rows are not lost and the game goes on.
+    void EnsureTable(const RowTable& table) {
+        std::vector<std::string> wanted{"position"};
+        wanted.insert(wanted.end(), table.columns.begin(), table.columns.end());
+        const std::vector<std::string> found = ColumnsOf(table.name);
+        if (!found.empty() && found != wanted) {
+            const std::string aside = table.name + "_damaged";
+            RunForText(("DROP TABLE IF EXISTS " + Quoted(aside)).c_str());
+            RunForText(
+                ("ALTER TABLE " + Quoted(table.name) + " RENAME TO " + Quoted(aside)).c_str());
+            console->Error("The saved data file " + file.string() + " holds a damaged table \"" +
+                           table.name + "\"; it is kept as \"" + aside +
+                           "\" and the list starts empty");
+        }
+        std::string create =
+            "CREATE TABLE IF NOT EXISTS " + Quoted(table.name) + "(position INTEGER PRIMARY KEY";
+        for (const std::string& column : table.columns) {
+            create += ", " + Quoted(column) + " INTEGER";
+        }
+        RunForText((create + ")").c_str());
+    }
+
+    const RowTable* TableNamed(std::string_view name) const {
+        for (const RowTable& table : tables) {
+            if (table.name == name) {
+                return &table;
+            }
+        }
+        return nullptr;
+    }
+
+    void LoadRows(const RowTable& table) {
+        std::string select = "SELECT position";
+        for (const std::string& column : table.columns) {
+            select += ", " + Quoted(column);
+        }
+        Statement statement =
+            Prepare((select + " FROM " + Quoted(table.name) + " ORDER BY position").c_str());
+        std::vector<Row>& loaded = rows[table.name];
+        loaded.clear();
+        int damaged = 0;
+        const int width = static_cast<int>(table.columns.size());
+        for (int code = sqlite3_step(statement.get()); code != SQLITE_DONE;
+             code = sqlite3_step(statement.get())) {
+            if (code != SQLITE_ROW) {
+                Fail(code);
+            }
+            Row row;
+            for (int column = 1; column <= width; ++column) {
+                if (sqlite3_column_type(statement.get(), column) != SQLITE_INTEGER) {
+                    break;
+                }
+                row.push_back(sqlite3_column_int64(statement.get(), column));
+            }
+            if (static_cast<int>(row.size()) == width) {
+                loaded.push_back(std::move(row));
+            } else {
+                ++damaged;
+            }
+        }
+        if (damaged > 0) {
+            console->Error("The saved data file " + file.string() + " holds " +
+                           std::to_string(damaged) + " damaged " + (damaged == 1 ? "row" : "rows") +
+                           " in \"" + table.name +
+                           "\"; skipped (the next change of the list drops them)");
+        }
+    }
+
+    // The table's rows replace what the file holds, inside the open transaction.
+    int WriteTable(const std::string& name) {
+        const RowTable* table = TableNamed(name);
+        if (table == nullptr) {
+            return SQLITE_DONE;
+        }
+        const std::string deletion = "DELETE FROM " + Quoted(name);
+        int code = sqlite3_exec(db.get(), deletion.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            return code;
+        }
+        std::string insert = "INSERT INTO " + Quoted(name) + "(position";
+        std::string places = "?1";
+        int index = 1;
+        for (const std::string& column : table->columns) {
+            insert += ", " + Quoted(column);
+            places += ", ?" + std::to_string(++index);
+        }
+        sqlite3_stmt* raw = nullptr;
+        code = sqlite3_prepare_v2(db.get(), (insert + ") VALUES(" + places + ")").c_str(), -1, &raw,
+                                  nullptr);
+        const Statement statement(raw);
+        if (code != SQLITE_OK) {
+            return code;
+        }
+        const auto found = rows.find(name);
+        const std::vector<Row> none;
+        const std::vector<Row>& list = found != rows.end() ? found->second : none;
+        for (std::size_t position = 0; position < list.size(); ++position) {
+            sqlite3_bind_int64(raw, 1, static_cast<sqlite3_int64>(position));
+            for (std::size_t column = 0; column < list[position].size(); ++column) {
+                sqlite3_bind_int64(raw, static_cast<int>(column) + 2, list[position][column]);
+            }
+            if ((code = StepOnce(raw)) != SQLITE_DONE) {
+                return code;
+            }
+        }
+        return SQLITE_DONE;
     }
 
     int Upsert(const std::string& key, const Value& value) {
@@ -226,6 +358,9 @@ struct KeyValueStore::Impl {
             }
             OpenFile(false);
             Configure();
+            for (const RowTable& table : tables) {
+                LoadRows(table);
+            }
         } catch (const NotAStore& bad) {
             MoveAside(bad.reason);
             cache.clear();
@@ -265,11 +400,12 @@ struct KeyValueStore::Impl {
     // next flush and is reported, so nothing is lost silently and the game
     // goes on. The `last` attempt has no next one: its failure is a loss.
     bool Commit(bool last) {
-        if (pending.empty()) {
+        if (pending.empty() && pendingTables.empty()) {
             return true;
         }
         if (!db) {
             pending.clear();
+            pendingTables.clear();
             ++commits;
             return true;
         }
@@ -279,6 +415,10 @@ struct KeyValueStore::Impl {
                 if ((code = Upsert(key, cache.at(key))) != SQLITE_DONE) {
                     break;
                 }
+            }
+            for (auto table = pendingTables.begin();
+                 code == SQLITE_DONE && table != pendingTables.end(); ++table) {
+                code = WriteTable(*table);
             }
             if (code == SQLITE_DONE) {
                 code = StepOnce(commit.get());
@@ -292,6 +432,7 @@ struct KeyValueStore::Impl {
             return false;
         }
         pending.clear();
+        pendingTables.clear();
         ++commits;
         if (failure != SaveFailure::None) {
             failure = SaveFailure::None;
@@ -305,7 +446,8 @@ struct KeyValueStore::Impl {
 
     void ReportFailure(SaveFailure kind, const std::string& reason, bool last) {
         const std::string start = "Cannot save to " + file.string() + ": " + reason + "; ";
-        const std::string changes = std::to_string(pending.size()) + " changes";
+        const std::string changes =
+            std::to_string(pending.size() + pendingTables.size()) + " changes";
         if (last) {
             if (!lossReported) {
                 console->Error(start + "the " + changes + " not yet saved are lost");
@@ -422,8 +564,9 @@ struct KeyValueStore::Impl {
 };
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& file, Console& console,
-                             ContentCheck check)
+                             ContentCheck check, std::vector<RowTable> tables)
     : impl_(std::make_unique<Impl>()) {
+    impl_->tables = std::move(tables);
     impl_->file = file;
     impl_->console = &console;
     impl_->check = std::move(check);
@@ -499,7 +642,33 @@ void KeyValueStore::Flush() {
 }
 
 bool KeyValueStore::HasPendingWrites() const {
-    return !impl_->pending.empty();
+    return !impl_->pending.empty() || !impl_->pendingTables.empty();
+}
+
+const std::vector<KeyValueStore::Row>& KeyValueStore::Rows(const std::string& table) const {
+    static const std::vector<Row> kNone;
+    const auto found = impl_->rows.find(table);
+    return found != impl_->rows.end() ? found->second : kNone;
+}
+
+void KeyValueStore::SetRows(const std::string& table, std::vector<Row> rows) {
+    const RowTable* declared = impl_->TableNamed(table);
+    if (impl_->db && declared == nullptr) {
+        impl_->console->Warning("The saved data has no table \"" + table + "\"; rows not kept");
+        return;
+    }
+    if (declared != nullptr) {
+        for (const Row& row : rows) {
+            if (row.size() != declared->columns.size()) {
+                impl_->console->Warning("A row of " + std::to_string(row.size()) +
+                                        " values does not fit the table \"" + table +
+                                        "\"; rows not kept");
+                return;
+            }
+        }
+    }
+    impl_->rows[table] = std::move(rows);
+    impl_->pendingTables.insert(table);
 }
 
 KeyValueStore::SaveFailure KeyValueStore::LastSaveFailure() const {
@@ -508,7 +677,8 @@ KeyValueStore::SaveFailure KeyValueStore::LastSaveFailure() const {
 
 void KeyValueStore::RetryFailedFlush(double now) {
     Impl& impl = *impl_;
-    if (impl.failure == SaveFailure::None || impl.pending.empty() || impl.groupDepth > 0) {
+    if (impl.failure == SaveFailure::None || (impl.pending.empty() && impl.pendingTables.empty()) ||
+        impl.groupDepth > 0) {
         return;
     }
     if (!impl.retryScheduled) {

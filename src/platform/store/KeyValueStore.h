@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,9 +28,19 @@ class KeyValueStore {
     // file cannot be what it claims to be, or nullopt when it can.
     using ContentCheck = std::function<std::optional<std::string>(const KeyValueStore&)>;
 
+    // A table of rows of whole numbers kept beside the values, for a list
+    // the application keeps (its best games). Each row is written whole; the
+    // table's rows are replaced together in one commit.
+    struct RowTable {
+        std::string name;                  // letters, digits and '_'
+        std::vector<std::string> columns;  // likewise; "position" is taken
+    };
+    using Row = std::vector<std::int64_t>;
+
     // The version of the file's layout this store writes and reads
-    // (PRAGMA user_version). Files from before it was kept hold 0.
-    static constexpr int kFormatVersion = 1;
+    // (PRAGMA user_version). Files from before it was kept hold 0; version 2
+    // added the row tables, which a file of version 1 gains when opened.
+    static constexpr int kFormatVersion = 2;
 
     // A file written by a newer version of the game: it is left as it is.
     class NewerFormat : public std::runtime_error {
@@ -45,7 +56,13 @@ class KeyValueStore {
     // ERROR line names it, and the store starts empty. Throws NewerFormat
     // for a file of a newer layout and std::runtime_error when the file
     // cannot be created or written at all (or is not a regular file).
-    KeyValueStore(const std::filesystem::path& file, Console& console, ContentCheck check = {});
+    //
+    // The row `tables` are created when missing. A table whose columns are
+    // not the declared ones is renamed "<name>_damaged" with one ERROR line
+    // and starts empty; a row holding anything but whole numbers is skipped,
+    // with one ERROR line for the table, and dropped at its next write.
+    KeyValueStore(const std::filesystem::path& file, Console& console, ContentCheck check = {},
+                  std::vector<RowTable> tables = {});
     // An in-memory store that never touches a disk (tests, tools).
     KeyValueStore();
     ~KeyValueStore();  // flushes; what still fails then is reported as lost
@@ -60,6 +77,14 @@ class KeyValueStore {
     // The value with its kind, or nullopt when the key is missing.
     std::optional<Value> Find(const std::string& key) const;
     std::vector<std::string> Keys() const;  // sorted
+
+    // The rows of a table, in their order; empty for a table not declared.
+    const std::vector<Row>& Rows(const std::string& table) const;
+    // Replaces a table's rows, durable with the next flush like SetInt (a
+    // WriteGroup folds it into its one commit). A row of the wrong length or
+    // a table not declared is refused with a warning. An in-memory store
+    // takes any table.
+    void SetRows(const std::string& table, std::vector<Row> rows);
 
     // Writes `values` together in one commit of their own, but only while
     // the integer stored under `key` is below `threshold` (missing or a text

@@ -3,23 +3,28 @@
 #include <algorithm>
 
 #include "platform/scene/SceneContext.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UiSystem.h"
 
 namespace pz {
 
-Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport) const {
+Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport, float interfaceScale) const {
     Space space = Unscaled(viewport);
     // A broken reference size must not turn the layout into infinities.
     if (referenceResolution.x > 0.0f && referenceResolution.y > 0.0f) {
         space.scale = std::min(space.viewport.x / referenceResolution.x,
-                               space.viewport.y / referenceResolution.y);
+                               space.viewport.y / referenceResolution.y) *
+                      interfaceScale;
     }
     return space;
 }
 
 Canvas::Space Canvas::CurrentSpace() const {
     const SceneContext& context = Context();
-    return SpaceFor({static_cast<float>(context.ViewportWidth()),
-                     static_cast<float>(context.ViewportHeight())});
+    const UiSystem* ui = context.Find<UiSystem>();
+    return SpaceFor(
+        {static_cast<float>(context.ViewportWidth()), static_cast<float>(context.ViewportHeight())},
+        ui != nullptr ? ui->InterfaceScale() : 1.0f);
 }
 
 Canvas::Space Canvas::Unscaled(const glm::vec2& viewport) {

@@ -33,8 +33,10 @@ class Canvas : public Component {
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     int sortOrder = 0;
 
-    Space SpaceFor(const glm::vec2& viewport) const;
-    // With the engine's current viewport.
+    // `interfaceScale` multiplies the fitted scale (the player's choice of a
+    // larger or smaller interface).
+    Space SpaceFor(const glm::vec2& viewport, float interfaceScale = 1.0f) const;
+    // With the engine's current viewport and the UiSystem's interface scale.
     Space CurrentSpace() const;
     float ScaleFactor() const { return CurrentSpace().scale; }
     // An interface not under any canvas is drawn unscaled.

@@ -31,6 +31,9 @@ class PointerEventTrigger : public Component {
     // button): it still gets the pointer's calls, but the keyboard focus
     // passes it by. Unset: never.
     std::function<bool()> isDisabled;
+    // Set on a slider or a choice: while the element has the keyboard focus,
+    // Left and Right call it with -1 and +1 instead of moving the focus.
+    std::function<void(int step)> onAdjust;
 };
 
 // Calls one of the trigger's callbacks, if the trigger is still there. The

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "platform/base/Input.h"
@@ -16,8 +17,10 @@ constexpr std::array<std::string_view, 3> kActivateKeys{"Return", "Keypad Enter"
 struct ArrowKey {
     std::string_view name;
     int step;
+    bool horizontal;
 };
-constexpr std::array<ArrowKey, 4> kArrowKeys{{{"Up", -1}, {"Left", -1}, {"Down", 1}, {"Right", 1}}};
+constexpr std::array<ArrowKey, 4> kArrowKeys{
+    {{"Up", -1, false}, {"Left", -1, true}, {"Down", 1, false}, {"Right", 1, true}}};
 
 bool AnyKey(const Input& input, auto names) {
     return std::any_of(names.begin(), names.end(),
@@ -58,12 +61,29 @@ void UiFocus::Update(const Input& input, std::vector<Target> targets) {
     if (!stillThere) {
         Clear();
     }
-    for (const int step : Steps(input)) {
+    const std::vector<int> steps = Steps(input);
+    Adjust(input);
+    for (const int step : steps) {
         Move(targets, step);
     }
     if (HasFocus() && AnyKey(input, kActivateKeys)) {
         Press();
     }
+}
+
+bool UiFocus::FocusAdjusts() const {
+    const PointerEventTrigger* trigger = focused_.Get();
+    return arrows_ && trigger != nullptr && trigger->onAdjust;
+}
+
+void UiFocus::Adjust(const Input& input) {
+    const int step = (input.KeyWentDown("Right") ? 1 : 0) - (input.KeyWentDown("Left") ? 1 : 0);
+    if (step == 0 || !FocusAdjusts()) {
+        return;
+    }
+    // A copy: the callback may replace itself or destroy its element.
+    const std::function<void(int)> adjust = focused_.Get()->onAdjust;
+    adjust(step);
 }
 
 std::vector<int> UiFocus::Steps(const Input& input) const {
@@ -73,6 +93,9 @@ std::vector<int> UiFocus::Steps(const Input& input) const {
     }
     if (arrows_) {
         for (const ArrowKey& key : kArrowKeys) {
+            if (key.horizontal && FocusAdjusts()) {
+                continue;
+            }
             if (input.KeyWentDown(std::string(key.name))) {
                 steps.push_back(key.step);
             }

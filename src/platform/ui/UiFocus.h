@@ -21,6 +21,8 @@ class PointerEventTrigger;
 //   becomes disabled under the focus keeps it until the next step.
 //   Return, "Keypad Enter" or Space press the focused element the way a
 //   click does: pointer-down at once, pointer-up and click on the next frame.
+//   On an element with an onAdjust callback (a slider, a choice), Left and
+//   Right call it with -1 and +1 and leave the focus where it is.
 //   A pointer movement drops the focus, and so does the element going away.
 class UiFocus {
   public:
@@ -53,6 +55,8 @@ class UiFocus {
   private:
     // +1 / -1 per navigation key this frame, in a fixed key order.
     std::vector<int> Steps(const Input& input) const;
+    bool FocusAdjusts() const;
+    void Adjust(const Input& input);
     void Move(const std::vector<Target>& ordered, int step);
     void Press();
     void FinishPress();

@@ -145,7 +145,9 @@ void UiSystem::CollectElements(SceneContext& context, std::vector<Element>& out)
         for (const SceneObject* up = object.Parent(); up != nullptr; up = up->Parent()) {
             group = Combine(group, *up);
         }
-        const Canvas::Space space = canvas->SpaceFor(viewport);
+        const UiSystem* ui = context.Find<UiSystem>();
+        const Canvas::Space space =
+            canvas->SpaceFor(viewport, ui != nullptr ? ui->InterfaceScale() : 1.0f);
         CollectTree(object, true, RectTransform::CanvasPlacement(space), space, group, out);
     }
 }
@@ -270,6 +272,12 @@ std::vector<UiFocus::Target> UiSystem::FocusTargets(const std::vector<Element>& 
         targets.push_back(UiFocus::Target{trigger, rect.Center(), rect.size});
     }
     return targets;
+}
+
+void UiSystem::SetInterfaceScale(float scale) {
+    // A NaN compares false everywhere and would pass a plain clamp.
+    interfaceScale_ =
+        scale == scale ? std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
 }
 
 SceneObject* UiSystem::FocusedObject() const {

@@ -60,6 +60,13 @@ class UiSystem {
     // The object of the focused element's trigger, or null.
     SceneObject* FocusedObject() const;
 
+    // One factor on every canvas's scale, clamped to [kMinInterfaceScale,
+    // kMaxInterfaceScale]; 1 draws the design fitted to the window.
+    void SetInterfaceScale(float scale);
+    float InterfaceScale() const { return interfaceScale_; }
+    static constexpr float kMinInterfaceScale = 0.5f;
+    static constexpr float kMaxInterfaceScale = 2.0f;
+
     // The ring's look, in reference units of the element's canvas.
     static constexpr float kFocusPadding = 6.0f;
     static constexpr float kFocusLine = 3.0f;
@@ -109,6 +116,7 @@ class UiSystem {
     Ref<PointerEventTrigger> pressed_;
     std::vector<Element> scratch_;
     UiFocus focus_;
+    float interfaceScale_ = 1.0f;
 };
 
 }  // namespace pz

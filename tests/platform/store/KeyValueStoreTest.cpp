@@ -686,7 +686,9 @@ INSTANTIATE_TEST_SUITE_P(KeptFiles, KeyValueStoreKeptFileTest, ::testing::Values
 // A file of a newer layout is left exactly as it is, for that version.
 TEST_F(KeyValueStoreTest, NewerFormatIsRefusedAndLeftUntouched) {
     Open()->SetInt("kept", 7);
-    RawDatabase(StoreFile()).Exec("PRAGMA user_version = 2");
+    RawDatabase(StoreFile())
+        .Exec(
+            ("PRAGMA user_version = " + std::to_string(KeyValueStore::kFormatVersion + 1)).c_str());
     const std::string bytes = ReadBytes(StoreFile());
     try {
         Open();
@@ -972,6 +974,117 @@ TEST_F(KeyValueStoreCrashTest, KillAtARandomMomentLeavesOnlyWholeGroups) {
         EXPECT_GE(*found, generation) << "a group reported durable was lost";
         EXPECT_TRUE(Errors().empty());
     }
+}
+
+// ---- Row tables ------------------------------------------------------------
+
+const KeyValueStore::RowTable kBest{"best", {"points", "day"}};
+
+class KeyValueStoreRowsTest : public KeyValueStoreTest {
+  protected:
+    std::unique_ptr<KeyValueStore> OpenWithRows() {
+        return std::make_unique<KeyValueStore>(StoreFile(), console_, KeyValueStore::ContentCheck{},
+                                               std::vector<KeyValueStore::RowTable>{kBest});
+    }
+};
+
+// Rows come back in their order after a restart, and they are written in
+// the same one commit as the values of their group.
+TEST_F(KeyValueStoreRowsTest, RowsSurviveARestartAndShareTheGroupsCommit) {
+    const std::vector<KeyValueStore::Row> rows{{300, 2}, {120, 1}, {120, 5}};
+    {
+        auto store = OpenWithRows();
+        const int commits = store->CommitCount();
+        {
+            KeyValueStore::WriteGroup group(*store);
+            store->SetInt("ended", 1);
+            store->Flush();
+            store->SetRows(kBest.name, rows);
+            store->Flush();
+        }
+        EXPECT_EQ(store->CommitCount(), commits + 1);
+        EXPECT_FALSE(store->HasPendingWrites());
+    }
+    auto again = OpenWithRows();
+    EXPECT_EQ(again->Rows(kBest.name), rows);
+    EXPECT_EQ(again->GetInt("ended"), 1);
+    again->SetRows(kBest.name, {{5, 5}});
+    again.reset();
+    EXPECT_EQ(OpenWithRows()->Rows(kBest.name), (std::vector<KeyValueStore::Row>{{5, 5}}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Rows that a hand or a fault spoilt are skipped with one ERROR line; the
+// good ones stay, and the next write of the list drops the spoilt ones.
+TEST_F(KeyValueStoreRowsTest, DamagedRowsAreSkippedWithOneError) {
+    OpenWithRows()->SetRows(kBest.name, {{10, 1}, {20, 2}});
+    {
+        RawDatabase raw(StoreFile());
+        raw.Exec("INSERT INTO best(position, points, day) VALUES(7, 'many', 3)");
+        raw.Exec("INSERT INTO best(position, points, day) VALUES(8, 4, NULL)");
+        raw.Exec("INSERT INTO best(position, points, day) VALUES(9, 2.5, 1)");
+    }
+    auto store = OpenWithRows();
+    EXPECT_EQ(store->Rows(kBest.name), (std::vector<KeyValueStore::Row>{{10, 1}, {20, 2}}));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("3 damaged rows"), std::string::npos) << Errors()[0];
+    EXPECT_TRUE(MovedAside().empty()) << "the saved game itself is fine";
+    store->SetRows(kBest.name, store->Rows(kBest.name));
+    store.reset();
+    console_.ClearCaptured();
+    EXPECT_EQ(OpenWithRows()->Rows(kBest.name).size(), 2u);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A table of the same name but other columns is kept aside under another
+// name and the list starts empty; the values are untouched.
+TEST_F(KeyValueStoreRowsTest, ATableOfOtherColumnsIsKeptAside) {
+    Open()->SetInt("kept", 4);
+    RawDatabase(StoreFile()).Exec("CREATE TABLE best(name TEXT, points INTEGER)");
+    RawDatabase(StoreFile()).Exec("INSERT INTO best VALUES('old', 9)");
+    auto store = OpenWithRows();
+    EXPECT_TRUE(store->Rows(kBest.name).empty());
+    EXPECT_EQ(store->GetInt("kept"), 4);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("best_damaged"), std::string::npos) << Errors()[0];
+    store->SetRows(kBest.name, {{1, 2}});
+    store.reset();
+    EXPECT_EQ(OpenWithRows()->Rows(kBest.name), (std::vector<KeyValueStore::Row>{{1, 2}}));
+    EXPECT_EQ(RawDatabase(StoreFile()).Text("SELECT name, points FROM best_damaged"), "old");
+}
+
+// A file of the layout before row tables gains them and the new version
+// number; its values stay.
+TEST_F(KeyValueStoreRowsTest, AFileOfTheFirstLayoutIsMigrated) {
+    Open()->SetInt("kept", 3);
+    RawDatabase(StoreFile()).Exec("PRAGMA user_version = 1");
+    auto store = OpenWithRows();
+    EXPECT_EQ(store->GetInt("kept"), 3);
+    EXPECT_TRUE(store->Rows(kBest.name).empty());
+    store->SetRows(kBest.name, {{8, 8}});
+    store.reset();
+    RawDatabase raw(StoreFile());
+    EXPECT_EQ(raw.Text("PRAGMA user_version"), std::to_string(KeyValueStore::kFormatVersion));
+    EXPECT_EQ(raw.Text("SELECT points, day FROM best"), "8");
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Rows that do not fit the table, or a table never declared, are refused
+// with a warning and change nothing.
+TEST_F(KeyValueStoreRowsTest, RowsThatDoNotFitAreRefused) {
+    auto store = OpenWithRows();
+    store->SetRows(kBest.name, {{1, 1}});
+    store->Flush();
+    store->SetRows(kBest.name, {{2, 2}, {3}});
+    store->SetRows("other", {{1, 2}});
+    EXPECT_EQ(store->Rows(kBest.name), (std::vector<KeyValueStore::Row>{{1, 1}}));
+    EXPECT_TRUE(store->Rows("other").empty());
+    EXPECT_FALSE(store->HasPendingWrites());
+    int warnings = 0;
+    for (const Console::Line& line : console_.Captured()) {
+        warnings += line.channel == ConsoleChannel::Warning ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 2);
 }
 
 }  // namespace

@@ -194,6 +194,33 @@ TEST_F(UiFocusTest, AFocusedElementThatIsDisabledIsPassedByTheNextStep) {
     EXPECT_EQ(Walk("Tab", 1), (Log{"b"}));
 }
 
+// A slider or a choice takes Left and Right as steps of its value and
+// keeps the focus; Up, Down and Tab still move on, and the other elements
+// keep the arrows as before.
+TEST_F(UiFocusTest, LeftAndRightAdjustAnElementThatTakesThem) {
+    Button("a", {100, 100});
+    std::vector<int> steps;
+    Button("slider", {100, 300}).GetComponent<PointerEventTrigger>()->onAdjust =
+        [&steps](int step) { steps.push_back(step); };
+    Button("c", {100, 500});
+    t.Frames(1);
+    EXPECT_EQ(Walk("Down", 2), (Log{"a", "slider"}));
+    EXPECT_EQ(Walk("Right", 2), (Log{"slider", "slider"}));
+    EXPECT_EQ(Walk("Left", 1), (Log{"slider"}));
+    EXPECT_EQ(steps, (std::vector<int>{1, 1, -1}));
+    EXPECT_EQ(Walk("Down", 1), (Log{"c"}));
+    EXPECT_EQ(Walk("Left", 1), (Log{"slider"})) << "from another element Left moves back";
+    EXPECT_EQ(steps.size(), 3u);
+    EXPECT_EQ(Walk("Tab", 1), (Log{"c"}));
+    EXPECT_TRUE(log.empty()) << "adjusting pressed nothing";
+
+    // While the game has the arrows, they neither move nor adjust.
+    t.engine.GetUi().SetArrowNavigation(false);
+    EXPECT_EQ(Walk("Tab", 1, true), (Log{"slider"}));
+    EXPECT_EQ(Walk("Right", 1), (Log{"slider"}));
+    EXPECT_EQ(steps.size(), 3u);
+}
+
 TEST_F(UiFocusTest, WithEveryElementDisabledNothingTakesTheFocus) {
     for (SceneObject* o : {&Button("a", {100, 100}), &Button("b", {400, 100})}) {
         o->GetComponent<PointerEventTrigger>()->isDisabled = [] { return true; };

@@ -77,6 +77,31 @@ TEST_F(UiLayoutTest, CanvasScaleMatchesTheSmallerRatioAndGivesTheRestToTheLonger
     EXPECT_TRUE(std::isfinite(canvas.ScaleFactor()));
 }
 
+// The player's interface size is one factor on the fitted scale: what is
+// drawn, where it lies and the rect a click is tested against all follow it.
+TEST_F(UiLayoutTest, TheInterfaceScaleMultipliesEveryCanvasScale) {
+    SceneObject& o =
+        Element("button", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}});
+    o.AddComponent<UIImage>();
+    struct Case {
+        int width, height;
+        float factor, scale;
+    };
+    for (const Case& c :
+         {Case{1280, 720, 1.5f, 1.5f}, Case{1280, 720, 0.9f, 0.9f}, Case{2560, 1440, 1.2f, 2.4f},
+          Case{1280, 720, 9.0f, 2.0f}, Case{1280, 720, std::nanf(""), 1.0f}}) {
+        t.engine.SetViewport(c.width, c.height);
+        t.engine.GetUi().SetInterfaceScale(c.factor);
+        EXPECT_NEAR(canvas.CurrentSpace().scale, c.scale, 1e-5f) << c.factor;
+        const std::vector<UiDraw> draws = Draws();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_NEAR(draws[0].image.size.x, 200.0f * c.scale, 1e-3f) << c.factor;
+        const Rect rect = RectOf(o).ScreenRect();
+        EXPECT_NEAR(rect.size.x, 200.0f * c.scale, 1e-3f) << c.factor;
+        EXPECT_NEAR(rect.Center().x, c.width / 2.0f, 1e-3f) << "stays centred";
+    }
+}
+
 TEST_F(UiLayoutTest, AnchorsAndPivotsPlaceRectsAtEveryViewportShape) {
     // Expected window rectangles from the scale s, the canvas size W x H in
     // reference units and the viewport height vh (y flips: canvas y is up).
