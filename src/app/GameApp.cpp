@@ -138,6 +138,26 @@ WindowOptions WindowSettings(const CommandLine& cl, const Settings& settings) {
     return options;
 }
 
+// The command line first, then settings.ini; a word there that names no
+// level gets one warning and means auto.
+QualityPreference QualitySetting(const CommandLine& cl, const Settings& settings,
+                                 Console& console) {
+    if (cl.quality) {
+        return *cl.quality;
+    }
+    const std::optional<std::string> value = settings.Get("graphics.quality");
+    if (!value) {
+        return QualityPreference::Auto;
+    }
+    if (const std::optional<QualityPreference> preference = ParseQualityPreference(*value)) {
+        return *preference;
+    }
+    console.Warning("plazora: settings.ini (" + settings.File().string() +
+                    "): graphics.quality is \"" + TextCodec::EscapeControls(*value) +
+                    "\", not auto, low, medium or high; using auto");
+    return QualityPreference::Auto;
+}
+
 // The stored size is replaced by the fitting one when the game ends.
 void ReportShrunkWindow(const CommandLine& cl, const Settings& settings, const Window& window,
                         Console& console) {
@@ -324,6 +344,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         WeightedRandomizer<int>::Seed(seed);
     }
     StartScene::RegisterContent(engine, cl.lang);
+    engine.SetQualityPreference(QualitySetting(cl, settings, console));
 
     std::unique_ptr<WindowFrontEnd> window;
     if (!cl.headless) {

@@ -188,6 +188,10 @@ nlohmann::json StateDump::Build(Engine& engine) {
     if (GameState::Store() != nullptr) {
         dump["gameState"] = GameStateJson();
     }
+    const std::optional<QualityLevel> active = engine.ActiveQuality();
+    dump["quality"] = {
+        {"requested", QualityName(engine.GetQualityPreference())},
+        {"active", active ? nlohmann::json(QualityName(*active)) : nlohmann::json(nullptr)}};
     return dump;
 }
 

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/base/Assets.h"
 #include "platform/base/Input.h"
 #include "platform/base/Random.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneContext.h"
 #include "platform/scene/Scheduler.h"
@@ -75,6 +77,15 @@ class Engine {
     // own in the order below (audio, HTTP polling); runs before the updates.
     void AddFrameService(std::function<void()> service) { services_.push_back(std::move(service)); }
 
+    // The render quality asked for (settings, command line, the options);
+    // the window front end draws the next frame by it.
+    void SetQualityPreference(QualityPreference preference) { qualityPreference_ = preference; }
+    QualityPreference GetQualityPreference() const { return qualityPreference_; }
+    // The level the frames are drawn at, as the front end reports it; none
+    // without a window.
+    void SetActiveQuality(std::optional<QualityLevel> level) { activeQuality_ = level; }
+    std::optional<QualityLevel> ActiveQuality() const { return activeQuality_; }
+
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
@@ -99,6 +110,8 @@ class Engine {
     std::function<void()> render_;
     std::vector<std::function<void()>> services_;
     bool quitRequested_ = false;
+    QualityPreference qualityPreference_ = QualityPreference::Auto;
+    std::optional<QualityLevel> activeQuality_;
 };
 
 }  // namespace pz

@@ -1,5 +1,7 @@
 #include "platform/runtime/WindowFrontEnd.h"
 
+#include <chrono>
+
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
 #include "platform/render/ImageIo.h"
@@ -17,9 +19,13 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOpt
       console_(console),
       window_(std::make_unique<Window>(options)),
       font_(std::make_unique<Font>(console, fonts)),
-      renderer_(std::make_unique<GlRenderer>(*font_, console)) {
+      renderer_(std::make_unique<GlRenderer>(*font_, console, engine.GetQualityPreference())) {
     const glm::ivec2 size = window_->DrawableSize();
     engine_.SetViewport(size.x, size.y);
+    engine_.SetActiveQuality(renderer_->ActiveQuality());
+    console.Info(renderer_->Description() + ", render quality " +
+                 std::string(QualityName(renderer_->GetQualityPreference())) + ": " +
+                 std::string(QualityName(renderer_->ActiveQuality())));
 }
 
 WindowFrontEnd::~WindowFrontEnd() = default;
@@ -54,6 +60,9 @@ bool WindowFrontEnd::BeforeFrame() {
 }
 
 void WindowFrontEnd::Render() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    renderer_->SetQualityPreference(engine_.GetQualityPreference());
     RenderFrame frame = SceneRenderer::Build(engine_.Context());
     frame.ui = engine_.GetUi().BuildDrawList(engine_.Context());
     renderer_->Draw(frame);
@@ -65,6 +74,12 @@ void WindowFrontEnd::Render() {
         screenshot_.reset();
     }
     window_->SwapBuffers();
+    // Drawn and shown: on a software renderer the swap waits for the
+    // picture, so this is what the frame cost.
+    const auto shown = Clock::now();
+    renderer_->ObserveFrameTime(std::chrono::duration<double>(shown.time_since_epoch()).count(),
+                                std::chrono::duration<double>(shown - start).count());
+    engine_.SetActiveQuality(renderer_->ActiveQuality());
 }
 
 void WindowFrontEnd::RequestScreenshot(std::filesystem::path file) {
