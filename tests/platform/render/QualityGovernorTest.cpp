@@ -10,9 +10,9 @@ namespace pz::test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kSlow = 0.030;     // well above the target
-constexpr double kRoomy = 0.005;    // well below half the target
-constexpr double kSteady = 0.012;   // fits, but leaves no room to step up
+constexpr double kSlow = 0.030;    // well above the target
+constexpr double kRoomy = 0.005;   // well below half the target
+constexpr double kSteady = 0.012;  // fits, but leaves no room to step up
 
 // Feeds frames of `seconds` each, one frame's time apart, and returns every
 // level change in order.

@@ -55,13 +55,12 @@ TEST(RenderQualityTest, SoftwareRenderersAreKnownByName) {
         const char* renderer;
         bool software;
     };
-    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-                          Case{"softpipe", true}, Case{"Mesa X11 swrast", true},
-                          Case{"Microsoft Basic Render Driver (Software)", true},
-                          Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-                          Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
-                          Case{"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7)", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+          Case{"Mesa X11 swrast", true}, Case{"Microsoft Basic Render Driver (Software)", true},
+          Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+          Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+          Case{"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7)", false}, Case{"", false}}) {
         EXPECT_EQ(IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
     }
 }
