@@ -240,20 +240,29 @@ INSTANTIATE_TEST_SUITE_P(
                  f.view = glm::translate(f.view, glm::vec3(-0.05f, 0.0f, 0.0f));
              },
              false},
-        Move{"OnlyTheTintChanged", [](RenderFrame& f) { f.meshes[1].tint = {1, 0.5f, 0.5f, 1}; },
+        Move{"OnlyTheTintChanged",
+             [](RenderFrame& f) {
+                 f.meshes[1].tint = {1, 0.5f, 0.5f, 1};
+             },
              false},
         Move{"CasterLifted",
              [](RenderFrame& f) {
-                 f.meshes[1].model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.3f, 0)) *
-                                     f.meshes[1].model;
+                 f.meshes[1].model =
+                     glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.3f, 0)) * f.meshes[1].model;
              },
              true},
         Move{"CasterSwappedForAnotherMesh",
-             [](RenderFrame& f) { f.meshes[1].mesh = test::MakeBox({1, 1, 1, 1}); }, true},
-        Move{"LightTurned", [](RenderFrame& f) { f.lightDirection = {-0.4f, -1.0f, 0.6f}; }, true},
+             [](RenderFrame& f) {
+                 f.meshes[1].mesh = test::MakeBox({1, 1, 1, 1});
+             },
+             true},
+        Move{"LightTurned",
+             [](RenderFrame& f) {
+                 f.lightDirection = {-0.4f, -1.0f, 0.6f};
+             },
+             true},
         Move{"CasterGone", [](RenderFrame& f) { f.meshes.erase(f.meshes.begin() + 2); }, true},
-        Move{"CasterStopsCasting", [](RenderFrame& f) { f.meshes[1].castsShadow = false; },
-             true}),
+        Move{"CasterStopsCasting", [](RenderFrame& f) { f.meshes[1].castsShadow = false; }, true}),
     [](const ::testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
 
 }  // namespace
