@@ -36,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/resource.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "FullGame.h"
@@ -136,6 +137,16 @@ class RenderRig {
     std::size_t triangles_ = 0;
 };
 
+// User and system time of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 std::unique_ptr<RenderRig> OpenRig(benchmark::State& state,
                                    QualityPreference quality = QualityPreference::High,
                                    int width = kWidth, int height = kHeight) {
@@ -185,13 +196,19 @@ void GameFrames(benchmark::State& state, bool moving,
     rig->EmptyFrame();
     double empty = 0.0;
     double game = 0.0;
+    double cpu = 0.0;
     for (auto _ : state) {
         empty += rig->EmptyFrame();
+        const double cpuBefore = ProcessCpuSeconds();
         const double seconds = rig->GameFrame(moving);
+        cpu += ProcessCpuSeconds() - cpuBefore;
         game += seconds;
         state.SetIterationTime(seconds);
     }
     const double frames = static_cast<double>(state.iterations());
+    // Summed over the renderer's threads: steadier than the wall clock on a
+    // busy machine, and what a software renderer takes from the player's.
+    state.counters["cpu_ms"] = frames > 0 ? cpu / frames * 1e3 : 0.0;
     state.counters["empty_ms"] = frames > 0 ? empty / frames * 1e3 : 0.0;
     state.counters["ratio"] = empty > 0 ? game / empty : 0.0;
     state.counters["meshes"] = static_cast<double>(rig->Meshes());
@@ -212,18 +229,26 @@ BENCHMARK(BM_GameFrameMoving)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_MovingFrame(benchmark::State& state, QualityPreference quality, int width, int height) {
     GameFrames(state, true, quality, width, height);
 }
-#define PZ_MOVING_AT(level, name)                                                             \
-    BENCHMARK_CAPTURE(BM_MovingFrame, name / 1280x720, QualityPreference::level, 1280, 720)   \
-        ->UseManualTime()                                                                     \
-        ->Unit(benchmark::kMillisecond);                                                      \
-    BENCHMARK_CAPTURE(BM_MovingFrame, name / 1920x1080, QualityPreference::level, 1920, 1080) \
-        ->UseManualTime()                                                                     \
-        ->Unit(benchmark::kMillisecond)
-PZ_MOVING_AT(High, high);
-PZ_MOVING_AT(Medium, medium);
-PZ_MOVING_AT(Low, low);
-PZ_MOVING_AT(Auto, auto);
-#undef PZ_MOVING_AT
+// Registered by name, BM_MovingFrame/LEVEL/WIDTHxHEIGHT, so that a filter
+// picks a level or a size.
+const bool kMovingFramesRegistered = [] {
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const QualityPreference level : {QualityPreference::High, QualityPreference::Medium,
+                                          QualityPreference::Low, QualityPreference::Auto}) {
+        for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+            const std::string name = "BM_MovingFrame/" + std::string(QualityName(level)) + "/" +
+                                     std::to_string(size.width) + "x" + std::to_string(size.height);
+            benchmark::RegisterBenchmark(name.c_str(), BM_MovingFrame, level, size.width,
+                                         size.height)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
 

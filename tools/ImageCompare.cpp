@@ -36,8 +36,8 @@ double Ssim(const Image& a, const Image& b) {
             double mb = 0.0;
             for (int dy = 0; dy < kWindow; ++dy) {
                 for (int dx = 0; dx < kWindow; ++dx) {
-                    const std::size_t i = static_cast<std::size_t>(y + dy) * width +
-                                          static_cast<std::size_t>(x + dx);
+                    const std::size_t i =
+                        static_cast<std::size_t>(y + dy) * width + static_cast<std::size_t>(x + dx);
                     ma += la[i];
                     mb += lb[i];
                 }
@@ -50,8 +50,8 @@ double Ssim(const Image& a, const Image& b) {
             double cov = 0.0;
             for (int dy = 0; dy < kWindow; ++dy) {
                 for (int dx = 0; dx < kWindow; ++dx) {
-                    const std::size_t i = static_cast<std::size_t>(y + dy) * width +
-                                          static_cast<std::size_t>(x + dx);
+                    const std::size_t i =
+                        static_cast<std::size_t>(y + dy) * width + static_cast<std::size_t>(x + dx);
                     va += (la[i] - ma) * (la[i] - ma);
                     vb += (lb[i] - mb) * (lb[i] - mb);
                     cov += (la[i] - ma) * (lb[i] - mb);

@@ -91,8 +91,8 @@ TEST(ImageCompareTest, PicturesOfAnotherSizeOrNoneAreRefused) {
 // The screenshots of the cheaper levels (scripts/take-quality-screenshots)
 // against the full picture of the same scene.
 TEST(ImageCompareTest, TheCheaperLevelsStayCloseToTheFullPicture) {
-    const std::filesystem::path dir = std::filesystem::path(PLAZORA_TEST_DIR) / ".." / "docs" /
-                                      "screenshots";
+    const std::filesystem::path dir =
+        std::filesystem::path(PLAZORA_TEST_DIR) / ".." / "docs" / "screenshots";
     const std::optional<Image> high = LoadPng(dir / "quality-high.png");
     ASSERT_TRUE(high);
     struct Level {

@@ -9,9 +9,9 @@ namespace pz {
 RenderQuality RenderQuality::For(QualityLevel level) {
     switch (level) {
         case QualityLevel::Low:
-            return {0, true, 0.6f, 1};
+            return {0, true, 0.5f, 1};
         case QualityLevel::Medium:
-            return {2, false, 0.8f, 1};
+            return {2, false, 0.75f, 1};
         case QualityLevel::High:
             break;
     }

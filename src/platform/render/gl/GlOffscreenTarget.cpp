@@ -10,6 +10,32 @@
 
 namespace pz {
 
+namespace {
+
+// An RGBA8 picture of `size`, filtered when read between its texels.
+GlTexture MakeWorldTexture(glm::ivec2 size) {
+    GlTexture texture = GlTexture::Make();
+    glActiveTexture(GL_TEXTURE0 + texture_unit::kImage);
+    glBindTexture(GL_TEXTURE_2D, texture.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+// `framebuffer` made anew with `texture` as its colour; false if incomplete.
+bool MakeTextureFramebuffer(GlFramebuffer& framebuffer, const GlTexture& texture) {
+    framebuffer = GlFramebuffer::Make();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.Id(), 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
 GlOffscreenTarget::GlOffscreenTarget(Console& console, const RenderQuality& quality)
     : console_(console), emptyVao_(GlVertexArray::Make()) {
     GLint windowSamples = 0;
@@ -94,16 +120,7 @@ bool GlOffscreenTarget::MakeBuffers(glm::ivec2 size) {
                                   color_.Id());
     }
     if (composite_) {
-        colorTexture_ = GlTexture::Make();
-        glActiveTexture(GL_TEXTURE0 + texture_unit::kImage);
-        glBindTexture(GL_TEXTURE_2D, colorTexture_.Id());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        colorTexture_ = MakeWorldTexture(size);
         if (samples_ == 0) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                    colorTexture_.Id(), 0);
@@ -119,11 +136,11 @@ bool GlOffscreenTarget::MakeBuffers(glm::ivec2 size) {
                               depth_.Id());
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete && composite_ && samples_ > 0) {
-        resolved_ = GlFramebuffer::Make();
-        glBindFramebuffer(GL_FRAMEBUFFER, resolved_.Id());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               colorTexture_.Id(), 0);
-        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = MakeTextureFramebuffer(resolved_, colorTexture_);
+    }
+    if (complete && composite_ && quality_.smoothPass) {
+        smoothTexture_ = MakeWorldTexture(size);
+        complete = MakeTextureFramebuffer(smoothed_, smoothTexture_);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (complete) {
@@ -135,6 +152,8 @@ bool GlOffscreenTarget::MakeBuffers(glm::ivec2 size) {
 void GlOffscreenTarget::Drop() {
     framebuffer_ = GlFramebuffer();
     resolved_ = GlFramebuffer();
+    smoothed_ = GlFramebuffer();
+    smoothTexture_ = GlTexture();
     color_ = GlRenderbuffer();
     colorTexture_ = GlTexture();
     depth_ = GlRenderbuffer();
@@ -163,34 +182,45 @@ void GlOffscreenTarget::Present(glm::ivec2 windowSize, float vignette, bool reso
         glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowSize.x, windowSize.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const GlProgram& program = PresentProgram();
-    program.Use();
-    program.Set("uWorld", texture_unit::kImage);
-    program.Set("uWindowSize", glm::vec2(windowSize));
-    program.Set("uIntensity", std::clamp(vignette, 0.0f, 1.0f));
-    glActiveTexture(GL_TEXTURE0 + texture_unit::kImage);
-    glBindTexture(GL_TEXTURE_2D, colorTexture_.Id());
-    glBindVertexArray(emptyVao_.Id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint picture = colorTexture_.Id();
+    if (quality_.smoothPass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, smoothed_.Id());
+        DrawCover(PresentProgram(true), picture, size_, 0.0f, emptyVao_.Id());
+        picture = smoothTexture_.Id();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DrawCover(PresentProgram(false), picture, windowSize, vignette, emptyVao_.Id());
     glDepthMask(GL_TRUE);
 }
 
+// `texture` over the whole of the bound framebuffer of `size`.
+void GlOffscreenTarget::DrawCover(const GlProgram& program, GLuint texture, glm::ivec2 size,
+                                  float vignette, GLuint vao) {
+    glViewport(0, 0, size.x, size.y);
+    program.Use();
+    program.Set("uWorld", texture_unit::kImage);
+    program.Set("uWindowSize", glm::vec2(size));
+    program.Set("uIntensity", std::clamp(vignette, 0.0f, 1.0f));
+    glActiveTexture(GL_TEXTURE0 + texture_unit::kImage);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 // Built on first use, once for each variant.
-const GlProgram& GlOffscreenTarget::PresentProgram() {
-    std::optional<GlProgram>& program = quality_.smoothPass ? smoothProgram_ : plainProgram_;
+const GlProgram& GlOffscreenTarget::PresentProgram(bool smooth) {
+    std::optional<GlProgram>& program = smooth ? smoothProgram_ : plainProgram_;
     if (!program) {
-        const std::string fragment = GlProgram::WithDefines(
-            shaders::kPresentFragment, quality_.smoothPass ? "#define SMOOTH 1\n" : "");
+        const std::string fragment =
+            GlProgram::WithDefines(shaders::kPresentFragment, smooth ? "#define SMOOTH 1\n" : "");
         program.emplace(shaders::kVignetteVertex, fragment.c_str(),
-                        quality_.smoothPass ? "smoothed present" : "present");
+                        smooth ? "smoothing" : "present");
     }
     return *program;
 }

@@ -20,7 +20,9 @@ class Console;
 //   Xvfb among them, still get smooth edges);
 // - the cheaper levels: into a framebuffer of the world's own, smaller
 //   size, multisampled or not, that one pass brings into the window: filtered
-//   up, smoothed where no multisampling smoothed it, with the vignette.
+//   up, with the vignette. Where no multisampling smoothed its edges, a pass
+//   at the world's size smooths them first (a quarter to a third of the
+//   pixels of the window, where a software renderer pays for each).
 class GlOffscreenTarget {
   public:
     // Asks the window how it samples.
@@ -61,7 +63,9 @@ class GlOffscreenTarget {
     void Choose(const RenderQuality& quality);
     bool MakeBuffers(glm::ivec2 size);
     void Drop();
-    const GlProgram& PresentProgram();
+    const GlProgram& PresentProgram(bool smooth);
+    static void DrawCover(const GlProgram& program, GLuint texture, glm::ivec2 size, float vignette,
+                          GLuint vao);
 
     Console& console_;
     bool windowSamples_ = false;  // the window is multisampled itself
@@ -75,7 +79,9 @@ class GlOffscreenTarget {
     GlRenderbuffer color_;    // multisampled
     GlTexture colorTexture_;  // single-sampled: what Present() reads
     GlRenderbuffer depth_;
-    GlFramebuffer resolved_;  // of colorTexture_, when the target is multisampled
+    GlFramebuffer resolved_;   // of colorTexture_, when the target is multisampled
+    GlTexture smoothTexture_;  // the smoothed picture, of the world's size
+    GlFramebuffer smoothed_;   // of smoothTexture_
     glm::ivec2 size_{0};
     glm::ivec2 windowSize_{0};
     std::optional<GlProgram> plainProgram_;

@@ -1,12 +1,12 @@
 #version 330 core
-// The world's picture brought into the window: filtered up from the
-// world's own size, its edges smoothed where no multisampling did it, and
-// the vignette over it, all in one pass.
+// The world's picture over a whole framebuffer: with SMOOTH, its edges
+// smoothed at the world's own size (where no multisampling did it);
+// without, brought into the window, filtered up, with the vignette over it.
 #ifndef SMOOTH
 #define SMOOTH 0
 #endif
 uniform sampler2D uWorld;
-uniform vec2 uWindowSize;  // pixels
+uniform vec2 uWindowSize;  // pixels of the framebuffer drawn into
 uniform float uIntensity;  // of the vignette
 out vec4 fragColor;
 
