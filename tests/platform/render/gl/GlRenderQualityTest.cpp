@@ -120,7 +120,7 @@ TEST_P(GuiRenderQualityChange, TheFirstFrameAfterAChangeLooksLikeOneDrawnAnew) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, GuiRenderQualityChange,
+    GuiLevels, GuiRenderQualityChange,
     ::testing::Values(LevelChange{QualityPreference::High, QualityPreference::Low},
                       LevelChange{QualityPreference::Low, QualityPreference::Medium},
                       LevelChange{QualityPreference::Medium, QualityPreference::High},
@@ -232,7 +232,7 @@ TEST_P(GuiShadowMapMove, TheMapIsDrawnAgainOnlyWhenTheLightOrACasterMoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, GuiShadowMapMove,
+    GuiMoves, GuiShadowMapMove,
     ::testing::Values(
         Move{"CameraNudged",
              [](RenderFrame& f) {
