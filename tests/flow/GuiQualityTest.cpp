@@ -23,7 +23,7 @@ struct QualityCase {
     std::vector<std::string> args;
     bool headless;
     const char* requested;
-    const char* active;  // nullptr: none (no window)
+    const char* active;   // nullptr: none (no window)
     const char* warning;  // a piece of the one warning expected; nullptr: none
 };
 
@@ -41,9 +41,8 @@ TEST_P(GuiQualityTest, TheDumpShowsTheRequestedAndTheActiveLevel) {
     if (!c.headless && SharedDisplay(error) == nullptr) {
         FAIL() << "the window tests need Xvfb (scripts/install-deps installs it): " << error;
     }
-    const fs::path dir = fs::temp_directory_path() /
-                         ("plazora-gui-quality-" + std::string(c.name) + "-" +
-                          std::to_string(getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("plazora-gui-quality-" + std::string(c.name) +
+                                                      "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     const fs::path settingsFile = dir / "config" / "plazora" / "settings.ini";
     fs::create_directories(settingsFile.parent_path());
@@ -92,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QualityCase{"Default", nullptr, {}, false, "auto", "low", nullptr},
         QualityCase{"Setting", "medium", {}, false, "medium", "medium", nullptr},
-        QualityCase{"CommandLineOverSetting", "low", {"--quality", "high"}, false, "high", "high",
-                    nullptr},
+        QualityCase{
+            "CommandLineOverSetting", "low", {"--quality", "high"}, false, "high", "high", nullptr},
         QualityCase{"BadSetting", "ultra", {}, false, "auto", "low", "\"ultra\""},
         QualityCase{"Headless", "high", {}, true, "high", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.name); });
