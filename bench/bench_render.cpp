@@ -83,6 +83,7 @@ class RenderRig {
         }
         frame.ui = game_.GetEngine().GetUi().BuildDrawList(game_.GetEngine().Context());
         meshes_ = frame.meshes.size();
+        particles_ = frame.particles.size();
         triangles_ = 0;
         for (const MeshDraw& draw : frame.meshes) {
             if (draw.mesh) {
@@ -106,6 +107,7 @@ class RenderRig {
 
     glm::ivec2 GameFrameSize() const { return window_.DrawableSize(); }
     std::size_t Meshes() const { return meshes_; }
+    std::size_t Particles() const { return particles_; }
     std::size_t Triangles() const { return triangles_; }
     std::string Description() const { return renderer_.Description(); }
     const GlRenderer& Renderer() const { return renderer_; }
@@ -134,6 +136,7 @@ class RenderRig {
     RenderFrame empty_;
     float nudge_ = 1e-4f;
     std::size_t meshes_ = 0;
+    std::size_t particles_ = 0;
     std::size_t triangles_ = 0;
 };
 
@@ -197,11 +200,13 @@ void GameFrames(benchmark::State& state, bool moving,
     double empty = 0.0;
     double game = 0.0;
     double cpu = 0.0;
+    double reused = 0.0;  // frames that put a kept world back
     for (auto _ : state) {
         empty += rig->EmptyFrame();
         const double cpuBefore = ProcessCpuSeconds();
         const double seconds = rig->GameFrame(moving);
         cpu += ProcessCpuSeconds() - cpuBefore;
+        reused += rig->Renderer().ReusedWorld() ? 1.0 : 0.0;
         game += seconds;
         state.SetIterationTime(seconds);
     }
@@ -209,9 +214,11 @@ void GameFrames(benchmark::State& state, bool moving,
     // Summed over the renderer's threads: steadier than the wall clock on a
     // busy machine, and what a software renderer takes from the player's.
     state.counters["cpu_ms"] = frames > 0 ? cpu / frames * 1e3 : 0.0;
+    state.counters["reused"] = frames > 0 ? reused / frames : 0.0;
     state.counters["empty_ms"] = frames > 0 ? empty / frames * 1e3 : 0.0;
     state.counters["ratio"] = empty > 0 ? game / empty : 0.0;
     state.counters["meshes"] = static_cast<double>(rig->Meshes());
+    state.counters["particles"] = static_cast<double>(rig->Particles());
     state.counters["triangles"] = static_cast<double>(rig->Triangles());
     state.counters["level"] = static_cast<double>(rig->Renderer().ActiveQuality());
 }
@@ -220,6 +227,13 @@ void BM_GameFrameAtRest(benchmark::State& state) {
     GameFrames(state, false);
 }
 BENCHMARK(BM_GameFrameAtRest)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FrameAtRest(benchmark::State& state, QualityPreference quality) {
+    GameFrames(state, false, quality);
+}
+BENCHMARK_CAPTURE(BM_FrameAtRest, low, QualityPreference::Low)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GameFrameMoving(benchmark::State& state) {
     GameFrames(state, true);

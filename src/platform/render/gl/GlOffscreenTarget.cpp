@@ -126,14 +126,28 @@ bool GlOffscreenTarget::MakeBuffers(glm::ivec2 size) {
                                    colorTexture_.Id(), 0);
         }
     }
-    depth_ = GlRenderbuffer::Make();
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_.Id());
     // The format of the kept world's depth, which a copy between them demands.
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, size.x,
-                                     size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depth_.Id());
+    if (composite_ && samples_ == 0) {
+        depthTexture_ = GlTexture::Make();
+        glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
+        glBindTexture(GL_TEXTURE_2D, depthTexture_.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                               depthTexture_.Id(), 0);
+    } else {
+        depth_ = GlRenderbuffer::Make();
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, size.x,
+                                         size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depth_.Id());
+    }
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete && composite_ && samples_ > 0) {
         complete = MakeTextureFramebuffer(resolved_, colorTexture_);
@@ -154,10 +168,17 @@ void GlOffscreenTarget::Drop() {
     resolved_ = GlFramebuffer();
     smoothed_ = GlFramebuffer();
     smoothTexture_ = GlTexture();
+    presentedKept_ = false;
     color_ = GlRenderbuffer();
     colorTexture_ = GlTexture();
     depth_ = GlRenderbuffer();
+    depthTexture_ = GlTexture();
     size_ = glm::ivec2(0);
+}
+
+glm::vec2 GlOffscreenTarget::Scale() const {
+    return windowSize_.x > 0 && windowSize_.y > 0 ? glm::vec2(size_) / glm::vec2(windowSize_)
+                                                  : glm::vec2(1.0f);
 }
 
 GLuint GlOffscreenTarget::ResolvedFramebuffer() const {
@@ -196,6 +217,57 @@ void GlOffscreenTarget::Present(glm::ivec2 windowSize, float vignette, bool reso
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     DrawCover(PresentProgram(false), picture, windowSize, vignette, emptyVao_.Id());
     glDepthMask(GL_TRUE);
+}
+
+namespace {
+
+// The whole picture from one framebuffer into another of its size; false if
+// the GL refused.
+bool Copy(GLuint from, GLuint to, glm::ivec2 size) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+bool GlOffscreenTarget::KeepPresented(glm::ivec2 windowSize) {
+    if (presentedFailed_ || !composite_) {
+        return false;
+    }
+    if (presented_.Id() == 0 || presentedSize_ != windowSize) {
+        presentedColor_ = GlRenderbuffer::Make();
+        glBindRenderbuffer(GL_RENDERBUFFER, presentedColor_.Id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, windowSize.x, windowSize.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        presented_ = GlFramebuffer::Make();
+        glBindFramebuffer(GL_FRAMEBUFFER, presented_.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  presentedColor_.Id());
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            presentedFailed_ = true;
+            return false;
+        }
+        presentedSize_ = windowSize;
+    }
+    presentedKept_ = Copy(0, presented_.Id(), windowSize);
+    presentedFailed_ = !presentedKept_;
+    return presentedKept_;
+}
+
+bool GlOffscreenTarget::PutBackPresented(glm::ivec2 windowSize) {
+    if (!presentedKept_ || presentedSize_ != windowSize) {
+        return false;
+    }
+    presentedKept_ = Copy(presented_.Id(), 0, windowSize);
+    presentedFailed_ = !presentedKept_;
+    return presentedKept_;
 }
 
 // `texture` over the whole of the bound framebuffer of `size`.

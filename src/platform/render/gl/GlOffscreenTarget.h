@@ -48,10 +48,23 @@ class GlOffscreenTarget {
     GLuint ResolvedFramebuffer() const;
     // Whether the resolved framebuffer has a depth buffer of its own.
     bool ResolvedHasDepth() const { return samples_ == 0; }
+    // The world's depth as a texture, for particles drawn in the window
+    // over the presented world: 0 when it is a multisampled buffer.
+    GLuint DepthTexture() const { return depthTexture_.Id(); }
+    // Texels of the world's picture to a pixel of the window.
+    glm::vec2 Scale() const;
 
     // Brings what was drawn into the target into the window. With
     // `resolved`, the picture is already in ResolvedFramebuffer().
     void Present(glm::ivec2 windowSize, float vignette, bool resolved);
+
+    // The world's picture Present() just put into the window, kept so that
+    // the next frames of a kept world without particles put it back with
+    // one copy instead of presenting it again; false if the window's
+    // buffers take no copy.
+    bool KeepPresented(glm::ivec2 windowSize);
+    bool PutBackPresented(glm::ivec2 windowSize);
+    void ForgetPresented() { presentedKept_ = false; }
 
     // Samples per pixel of the offscreen buffers, 0 without multisampling.
     int Samples() const { return samples_; }
@@ -79,11 +92,17 @@ class GlOffscreenTarget {
     GlRenderbuffer color_;    // multisampled
     GlTexture colorTexture_;  // single-sampled: what Present() reads
     GlRenderbuffer depth_;
+    GlTexture depthTexture_;   // instead of depth_ where the world is composited unsampled
     GlFramebuffer resolved_;   // of colorTexture_, when the target is multisampled
     GlTexture smoothTexture_;  // the smoothed picture, of the world's size
     GlFramebuffer smoothed_;   // of smoothTexture_
     glm::ivec2 size_{0};
     glm::ivec2 windowSize_{0};
+    GlFramebuffer presented_;
+    GlRenderbuffer presentedColor_;
+    glm::ivec2 presentedSize_{0};
+    bool presentedKept_ = false;
+    bool presentedFailed_ = false;
     std::optional<GlProgram> plainProgram_;
     std::optional<GlProgram> smoothProgram_;
     GlVertexArray emptyVao_;

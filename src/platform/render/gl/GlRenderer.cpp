@@ -174,18 +174,55 @@ struct GlRenderer::Impl {
         target.Present(size, frame.vignetteIntensity, false);
     }
 
-    // The cheaper levels: the world and its particles at the world's own
-    // size, then one pass into the window that scales, smooths and darkens
-    // the edges.
+    // The cheaper levels: the world at its own size, brought into the
+    // window by the present pass (which scales, smooths and darkens the
+    // edges); the particles over it in the window, as over the full picture.
+    // A kept world is put back as the window picture it was presented as.
     void DrawComposited(const RenderFrame& frame, glm::ivec2 size,
                         const GlOffscreenTarget::Target& drawInto) {
+        if (target.Samples() > 0) {
+            DrawCompositedMultisampled(frame, size, drawInto);
+            return;
+        }
+        reusedWorld = keptWorld.CanReuse(frame, drawInto.size);
+        if (reusedWorld && !target.PutBackPresented(size)) {
+            reusedWorld = keptWorld.PutBack(drawInto.framebuffer, drawInto.size, false);
+            if (reusedWorld) {
+                target.Present(size, frame.vignetteIntensity, true);
+                target.KeepPresented(size);
+            }
+        }
+        GLuint depth = keptWorld.DepthTexture();
+        if (!reusedWorld) {
+            target.ForgetPresented();
+            if (!world.Prepare(frame)) {
+                keptWorld.ForgetFrame();
+                world.ClearEmpty(frame, size);
+                return;
+            }
+            drewWorld = true;
+            world.Draw(frame, drawInto.framebuffer, drawInto.size, false);
+            keptWorld.AfterDrawn(drawInto.framebuffer, frame, drawInto.size);
+            target.Present(size, frame.vignetteIntensity, false);
+            depth = target.DepthTexture();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        world.DrawParticles(frame, depth, target.Scale());
+    }
+
+    // Multisampled at the world's size (a driver that grants the samples
+    // asked): the particles go into the resolved picture before it is
+    // presented, tested against the kept depth over a kept world.
+    void DrawCompositedMultisampled(const RenderFrame& frame, glm::ivec2 size,
+                                    const GlOffscreenTarget::Target& drawInto) {
         const GLuint resolved = target.ResolvedFramebuffer();
         reusedWorld = keptWorld.CanReuse(frame, drawInto.size) &&
-                      keptWorld.PutBack(resolved, drawInto.size, target.ResolvedHasDepth());
+                      keptWorld.PutBack(resolved, drawInto.size, false);
         if (reusedWorld) {
             glBindFramebuffer(GL_FRAMEBUFFER, resolved);
             glViewport(0, 0, drawInto.size.x, drawInto.size.y);
-            world.DrawParticles(frame, target.ResolvedHasDepth() ? 0 : keptWorld.DepthTexture());
+            world.DrawParticles(frame, keptWorld.DepthTexture());
             target.Present(size, frame.vignetteIntensity, true);
             return;
         }

@@ -269,7 +269,7 @@ void GlWorldPass::ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const {
     DrawVignette(frame.vignetteIntensity);
 }
 
-void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth) {
+void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale) {
     const bool overKeptWorld = keptDepth != 0;
     // Over a kept world the depth test is the kept depth's, in the shader;
     // otherwise the target's own.
@@ -311,6 +311,7 @@ void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth) {
     SetFog(particleProgram_, frame);
     particleProgram_.Set("uSceneDepthTest", overKeptWorld ? 1 : 0);
     particleProgram_.Set("uSceneDepth", texture_unit::kSceneDepth);
+    particleProgram_.Set("uSceneScale", depthScale);
     if (overKeptWorld) {
         glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
         glBindTexture(GL_TEXTURE_2D, keptDepth);

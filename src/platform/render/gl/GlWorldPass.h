@@ -48,8 +48,10 @@ class GlWorldPass {
     // The sky's colour and the vignette straight into the window.
     void ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const;
     // The particles over whatever world the bound framebuffer holds: tested
-    // against its own depth, or, with `keptDepth`, against that texture's.
-    void DrawParticles(const RenderFrame& frame, GLuint keptDepth);
+    // against its own depth, or, with `keptDepth`, against that texture's,
+    // `depthScale` of its texels to a pixel.
+    void DrawParticles(const RenderFrame& frame, GLuint keptDepth,
+                       glm::vec2 depthScale = glm::vec2(1.0f));
 
   private:
     struct MeshItem {
