@@ -14,10 +14,17 @@
 // interface the renderer keeps from one frame to the next; BM_GameFrameMoving, the same
 // frame with the camera nudged a hair every frame (as a camera shake or a
 // falling building would change the world), so the world is drawn anew
-// each time.
+// each time. Both at the full picture (quality high).
 //
-// Needs a display:
-//   xvfb-run -a -s "-screen 0 1280x800x24" bench_render --benchmark_min_time=3
+// BM_MovingFrame/LEVEL/WIDTHxHEIGHT: the moving frame at each quality level
+// and at 1280 x 720 and 1920 x 1080, with BM_EmptyFrame/WIDTHxHEIGHT beside
+// them. `auto` starts where the game starts and is told every frame's time,
+// as the game's window does; its `level` counter is where it ended (0 low,
+// 1 medium, 2 high).
+//
+// Needs a display as large as the largest window:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" bench_render --benchmark_min_time=3
+//   ... --benchmark_filter='BM_(Empty|Moving)Frame'   (the levels side by side)
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/resource.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "FullGame.h"
@@ -51,10 +59,11 @@ constexpr int kHeight = 720;
 // The window and its renderer, with the game settled on its board.
 class RenderRig {
   public:
-    RenderRig()
-        : window_(Options()),
+    explicit RenderRig(QualityPreference quality = QualityPreference::High, int width = kWidth,
+                       int height = kHeight)
+        : window_(Options(width, height)),
           font_(console_, GameFacts::Fonts()),
-          renderer_(font_, console_),
+          renderer_(font_, console_, quality),
           emptyRenderer_(font_, console_) {
         const glm::ivec2 size = window_.DrawableSize();
         game_.GetEngine().SetViewport(size.x, size.y);
@@ -74,6 +83,7 @@ class RenderRig {
         }
         frame.ui = game_.GetEngine().GetUi().BuildDrawList(game_.GetEngine().Context());
         meshes_ = frame.meshes.size();
+        particles_ = frame.particles.size();
         triangles_ = 0;
         for (const MeshDraw& draw : frame.meshes) {
             if (draw.mesh) {
@@ -82,7 +92,10 @@ class RenderRig {
         }
         renderer_.Draw(frame);
         window_.SwapBuffers();
-        return Seconds(begin);
+        const double seconds = Seconds(begin);
+        renderer_.ObserveFrameTime(
+            std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), seconds);
+        return seconds;
     }
 
     double EmptyFrame() {
@@ -92,16 +105,19 @@ class RenderRig {
         return Seconds(begin);
     }
 
+    glm::ivec2 GameFrameSize() const { return window_.DrawableSize(); }
     std::size_t Meshes() const { return meshes_; }
+    std::size_t Particles() const { return particles_; }
     std::size_t Triangles() const { return triangles_; }
     std::string Description() const { return renderer_.Description(); }
+    const GlRenderer& Renderer() const { return renderer_; }
 
   private:
-    static WindowOptions Options() {
+    static WindowOptions Options(int width, int height) {
         WindowOptions options;
         options.title = "Plazora render benchmark";
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = width;
+        options.height = height;
         options.vsync = false;  // the swap must not wait for a display refresh
         return options;
     }
@@ -120,24 +136,42 @@ class RenderRig {
     RenderFrame empty_;
     float nudge_ = 1e-4f;
     std::size_t meshes_ = 0;
+    std::size_t particles_ = 0;
     std::size_t triangles_ = 0;
 };
 
-std::unique_ptr<RenderRig> OpenRig(benchmark::State& state) {
+// User and system time of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::unique_ptr<RenderRig> OpenRig(benchmark::State& state,
+                                   QualityPreference quality = QualityPreference::High,
+                                   int width = kWidth, int height = kHeight) {
     if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s \"-screen 0 1280x800x24\"");
+        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s \"-screen 0 1920x1200x24\"");
         return nullptr;
     }
     try {
-        return std::make_unique<RenderRig>();
+        auto rig = std::make_unique<RenderRig>(quality, width, height);
+        if (rig->GameFrameSize() != glm::ivec2(width, height)) {
+            state.SkipWithError("the display is smaller than the window");
+            return nullptr;
+        }
+        return rig;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return nullptr;
     }
 }
 
-void BM_EmptyFrame(benchmark::State& state) {
-    std::unique_ptr<RenderRig> rig = OpenRig(state);
+void BM_EmptyFrame(benchmark::State& state, int width, int height) {
+    std::unique_ptr<RenderRig> rig = OpenRig(state, QualityPreference::High, width, height);
     if (!rig) {
         return;
     }
@@ -147,10 +181,17 @@ void BM_EmptyFrame(benchmark::State& state) {
     }
     state.SetLabel(rig->Description());
 }
-BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EmptyFrame, 1280x720, 1280, 720)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EmptyFrame, 1920x1080, 1920, 1080)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-void GameFrames(benchmark::State& state, bool moving) {
-    std::unique_ptr<RenderRig> rig = OpenRig(state);
+void GameFrames(benchmark::State& state, bool moving,
+                QualityPreference quality = QualityPreference::High, int width = kWidth,
+                int height = kHeight) {
+    std::unique_ptr<RenderRig> rig = OpenRig(state, quality, width, height);
     if (!rig) {
         return;
     }
@@ -158,17 +199,28 @@ void GameFrames(benchmark::State& state, bool moving) {
     rig->EmptyFrame();
     double empty = 0.0;
     double game = 0.0;
+    double cpu = 0.0;
+    double reused = 0.0;  // frames that put a kept world back
     for (auto _ : state) {
         empty += rig->EmptyFrame();
+        const double cpuBefore = ProcessCpuSeconds();
         const double seconds = rig->GameFrame(moving);
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        reused += rig->Renderer().ReusedWorld() ? 1.0 : 0.0;
         game += seconds;
         state.SetIterationTime(seconds);
     }
     const double frames = static_cast<double>(state.iterations());
+    // Summed over the renderer's threads: steadier than the wall clock on a
+    // busy machine, and what a software renderer takes from the player's.
+    state.counters["cpu_ms"] = frames > 0 ? cpu / frames * 1e3 : 0.0;
+    state.counters["reused"] = frames > 0 ? reused / frames : 0.0;
     state.counters["empty_ms"] = frames > 0 ? empty / frames * 1e3 : 0.0;
     state.counters["ratio"] = empty > 0 ? game / empty : 0.0;
     state.counters["meshes"] = static_cast<double>(rig->Meshes());
+    state.counters["particles"] = static_cast<double>(rig->Particles());
     state.counters["triangles"] = static_cast<double>(rig->Triangles());
+    state.counters["level"] = static_cast<double>(rig->Renderer().ActiveQuality());
 }
 
 void BM_GameFrameAtRest(benchmark::State& state) {
@@ -176,10 +228,41 @@ void BM_GameFrameAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameAtRest)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_FrameAtRest(benchmark::State& state, QualityPreference quality) {
+    GameFrames(state, false, quality);
+}
+BENCHMARK_CAPTURE(BM_FrameAtRest, low, QualityPreference::Low)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_GameFrameMoving(benchmark::State& state) {
     GameFrames(state, true);
 }
 BENCHMARK(BM_GameFrameMoving)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MovingFrame(benchmark::State& state, QualityPreference quality, int width, int height) {
+    GameFrames(state, true, quality, width, height);
+}
+// Registered by name, BM_MovingFrame/LEVEL/WIDTHxHEIGHT, so that a filter
+// picks a level or a size.
+const bool kMovingFramesRegistered = [] {
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const QualityPreference level : {QualityPreference::High, QualityPreference::Medium,
+                                          QualityPreference::Low, QualityPreference::Auto}) {
+        for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+            const std::string name = "BM_MovingFrame/" + std::string(QualityName(level)) + "/" +
+                                     std::to_string(size.width) + "x" + std::to_string(size.height);
+            benchmark::RegisterBenchmark(name.c_str(), BM_MovingFrame, level, size.width,
+                                         size.height)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
 

@@ -84,6 +84,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (auto v = value("a language code such as en, de or fr")) {
                 cl.lang = *v;
             }
+        } else if (arg == "--quality") {
+            if (auto v = value("auto, low, medium or high")) {
+                cl.quality = ParseQualityPreference(*v);
+                if (!cl.quality) {
+                    cl.error = "--quality needs auto, low, medium or high, not \"" + *v + "\"";
+                }
+            }
         } else if (arg == "--size") {
             if (auto v = value("WIDTHxHEIGHT")) {
                 int w = 0;
@@ -117,6 +124,7 @@ std::string CommandLine::Usage() {
            "  --size WxH           window size in pixels, for example 1280x720\n"
            "  --data-dir DIR       where saves live (default ~/.local/share/plazora)\n"
            "  --fps                show the frame rate\n"
+           "  --quality LEVEL      picture quality: auto (default), low, medium or high\n"
            "  --headless           run without window, sound or GPU, as fast as possible\n"
            "  --script FILE        run automation commands from FILE (- for standard input)\n"
            "  --seed N             make every random choice reproducible\n"

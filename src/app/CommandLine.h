@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/RenderQuality.h"
+
 namespace pz {
 
 // The options of the binary. Parse() never exits: a wrong use comes back as
@@ -25,7 +27,8 @@ struct CommandLine {
     std::optional<std::string> lang;
     std::optional<int> width;
     std::optional<int> height;
-    std::string error;  // empty when the arguments were fine
+    std::optional<QualityPreference> quality;  // unset: settings.ini's graphics.quality
+    std::string error;                         // empty when the arguments were fine
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string Usage();

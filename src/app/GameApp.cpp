@@ -206,6 +206,26 @@ void SetWindowIcon(WindowFrontEnd& window, const std::filesystem::path& assetsDi
     console.Warning("plazora: the window has no icon; none of these could be used:" + problems);
 }
 
+// The command line first, then settings.ini; a word there that names no
+// level gets one warning and means auto.
+QualityPreference QualitySetting(const CommandLine& cl, const Settings& settings,
+                                 Console& console) {
+    if (cl.quality) {
+        return *cl.quality;
+    }
+    const std::optional<std::string> value = settings.Get("graphics.quality");
+    if (!value) {
+        return QualityPreference::Auto;
+    }
+    if (const std::optional<QualityPreference> preference = ParseQualityPreference(*value)) {
+        return *preference;
+    }
+    console.Warning("plazora: settings.ini (" + settings.File().string() +
+                    "): graphics.quality is \"" + TextCodec::EscapeControls(*value) +
+                    "\", not auto, low, medium or high; using auto");
+    return QualityPreference::Auto;
+}
+
 // The stored size is replaced by the fitting one when the game ends.
 void ReportShrunkWindow(const CommandLine& cl, const Settings& settings, const Window& window,
                         Console& console) {
@@ -274,10 +294,10 @@ std::optional<std::string> OptionLanguage(const GameOptions& gameOptions) {
     return language;
 }
 
-// Where the renderer's quality level is set from the option (auto, low,
-// medium or high). The renderer takes it once it offers a run-time switch.
+// The Options screen's quality row: the renderer draws the next frame at
+// the level it names (auto, low, medium or high).
 void ApplyGraphicsQuality(Engine& engine, const std::string& quality) {
-    engine.GetConsole().Info("graphics quality set to " + quality);
+    engine.SetQualityPreference(ParseQualityPreference(quality).value_or(QualityPreference::Auto));
 }
 
 // A changed option takes effect at once.
@@ -443,6 +463,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         info->saveFile = (dataDir / "plazora.db").string();
         info->settingsFile = settings.File().string();
     }
+    engine.SetQualityPreference(QualitySetting(cl, settings, console));
 
     std::unique_ptr<WindowFrontEnd> window;
     gameOptions.AddListener([&gameOptions, &engine, &window](const std::string& key) {

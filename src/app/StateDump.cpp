@@ -258,6 +258,10 @@ nlohmann::json StateDump::Build(Engine& engine, const WindowFrontEnd* window) {
     if (const GameOptions* options = engine.Context().Find<GameOptions>()) {
         dump["options"] = OptionsJson(engine, *options);
     }
+    const std::optional<QualityLevel> active = engine.ActiveQuality();
+    dump["quality"] = {
+        {"requested", QualityName(engine.GetQualityPreference())},
+        {"active", active ? nlohmann::json(QualityName(*active)) : nlohmann::json(nullptr)}};
     return dump;
 }
 

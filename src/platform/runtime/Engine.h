@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/base/Assets.h"
 #include "platform/base/Gamepad.h"
 #include "platform/base/Input.h"
 #include "platform/base/Random.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneContext.h"
 #include "platform/scene/Scheduler.h"
@@ -84,6 +86,14 @@ class Engine {
     // with any program that opens a window.
     void AllowScreenSaver(bool allowed) { screenSaverAllowed_ = allowed; }
     bool ScreenSaverAllowed() const { return screenSaverAllowed_; }
+    // The render quality asked for (settings, command line, the options);
+    // the window front end draws the next frame by it.
+    void SetQualityPreference(QualityPreference preference) { qualityPreference_ = preference; }
+    QualityPreference GetQualityPreference() const { return qualityPreference_; }
+    // The level the frames are drawn at, as the front end reports it; none
+    // without a window.
+    void SetActiveQuality(std::optional<QualityLevel> level) { activeQuality_ = level; }
+    std::optional<QualityLevel> ActiveQuality() const { return activeQuality_; }
 
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
@@ -111,6 +121,8 @@ class Engine {
     std::vector<std::function<void()>> services_;
     bool quitRequested_ = false;
     bool screenSaverAllowed_ = false;
+    QualityPreference qualityPreference_ = QualityPreference::Auto;
+    std::optional<QualityLevel> activeQuality_;
 };
 
 }  // namespace pz

@@ -1,5 +1,7 @@
 #include "platform/runtime/WindowFrontEnd.h"
 
+#include <chrono>
+
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
 #include "platform/render/ImageIo.h"
@@ -17,9 +19,13 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOpt
       console_(console),
       window_(std::make_unique<Window>(options)),
       font_(std::make_unique<Font>(console, fonts)),
-      renderer_(std::make_unique<GlRenderer>(*font_, console)) {
+      renderer_(std::make_unique<GlRenderer>(*font_, console, engine.GetQualityPreference())) {
     const glm::ivec2 size = window_->DrawableSize();
     engine_.SetViewport(size.x, size.y);
+    engine_.SetActiveQuality(renderer_->ActiveQuality());
+    console.Info(renderer_->Description() + ", render quality " +
+                 std::string(QualityName(renderer_->GetQualityPreference())) + ": " +
+                 std::string(QualityName(renderer_->ActiveQuality())));
 }
 
 WindowFrontEnd::~WindowFrontEnd() = default;
@@ -72,11 +78,17 @@ bool WindowFrontEnd::TakeEvents(int waitMs) {
 }
 
 void WindowFrontEnd::Render() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    renderer_->SetQualityPreference(engine_.GetQualityPreference());
     RenderFrame frame = SceneRenderer::Build(engine_.Context());
     frame.ui = engine_.GetUi().BuildDrawList(engine_.Context());
     // The window still shows this very picture: drawing and presenting it
     // again would change nothing on screen but the CPU's load.
-    const bool unchanged = showsStill_ && !redrawNeeded_ && !screenshot_ &&
+    // A new quality level changes the picture of the same frame.
+    const bool sameLevel = shownLevel_ == renderer_->ActiveQuality() &&
+                           shownPreference_ == engine_.GetQualityPreference();
+    const bool unchanged = showsStill_ && !redrawNeeded_ && !screenshot_ && sameLevel &&
                            frame.particles.empty() && shownWorld_.Matches(frame) &&
                            shownInterface_.Matches(frame);
     lastFrameKept_ = unchanged;
@@ -88,6 +100,8 @@ void WindowFrontEnd::Render() {
     shownInterface_.Remember(frame);
     showsStill_ = frame.particles.empty();
     redrawNeeded_ = false;
+    shownLevel_ = renderer_->ActiveQuality();
+    shownPreference_ = engine_.GetQualityPreference();
     if (screenshot_) {
         std::string error;
         if (!SavePng(*screenshot_, renderer_->ReadPixels(), &error)) {
@@ -97,6 +111,12 @@ void WindowFrontEnd::Render() {
     }
     window_->SwapBuffers();
     ++presentedFrames_;
+    // Drawn and shown: on a software renderer the swap waits for the
+    // picture, so this is what the frame cost.
+    const auto shown = Clock::now();
+    renderer_->ObserveFrameTime(std::chrono::duration<double>(shown.time_since_epoch()).count(),
+                                std::chrono::duration<double>(shown - start).count());
+    engine_.SetActiveQuality(renderer_->ActiveQuality());
 }
 
 bool WindowFrontEnd::SetIcon(const std::filesystem::path& file, std::string& error) {

@@ -67,6 +67,9 @@ class WindowFrontEnd final : public FrameHost {
     InterfaceLayerKey shownInterface_;
     bool showsStill_ = false;
     bool redrawNeeded_ = true;
+    // The level and the preference the shown picture was drawn at.
+    std::optional<QualityLevel> shownLevel_;
+    QualityPreference shownPreference_ = QualityPreference::Auto;
     bool lastFrameKept_ = false;
     bool screenSaverAllowed_ = false;  // SDL starts with it off
     std::uint64_t presentedFrames_ = 0;

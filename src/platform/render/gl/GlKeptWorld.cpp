@@ -11,8 +11,11 @@ bool GlKeptWorld::CanReuse(const RenderFrame& frame, glm::ivec2 size) const {
     return kept_ && !failed_ && size_ == size && key_.Matches(frame);
 }
 
-bool GlKeptWorld::PutBack(glm::ivec2 size) {
-    if (CopyPicture(framebuffer_.Id(), 0, size, GL_COLOR_BUFFER_BIT)) {
+bool GlKeptWorld::PutBack(GLuint into, glm::ivec2 size, bool withDepth) {
+    const GLbitfield buffers =
+        withDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                  : GL_COLOR_BUFFER_BIT;
+    if (CopyPicture(framebuffer_.Id(), into, size, buffers)) {
         return true;
     }
     failed_ = true;

@@ -25,10 +25,10 @@ class GlKeptWorld {
 
     // Whether the kept world shows `frame` at `size`.
     bool CanReuse(const RenderFrame& frame, glm::ivec2 size) const;
-    // Puts the kept world's colour into the window (its depth stays in its
-    // texture for the particles); false (and never again) if the window's
-    // buffers do not take it.
-    bool PutBack(glm::ivec2 size);
+    // Puts the kept world's colour into `into` (0: the window), and its
+    // depth too `withDepth` (else it stays in its texture for the
+    // particles); false (and never again) if those buffers do not take it.
+    bool PutBack(GLuint into, glm::ivec2 size, bool withDepth);
     // After a world was drawn into `target`: kept once two frames in a row
     // drew the same. The frame goes on in `target`.
     void AfterDrawn(GLuint target, const RenderFrame& frame, glm::ivec2 size);

@@ -48,6 +48,20 @@ GlProgram::GlProgram(const char* vertex, const char* fragment, std::string_view 
     ReadLocations();
 }
 
+std::string GlProgram::WithDefines(std::string_view source, std::string_view defines) {
+    const std::size_t lineEnd = source.find('\n');
+    if (lineEnd == std::string_view::npos) {
+        return std::string(source) + "\n" + std::string(defines);
+    }
+    std::string text(source.substr(0, lineEnd + 1));
+    text += defines;
+    if (!defines.empty() && defines.back() != '\n') {
+        text += '\n';
+    }
+    text += source.substr(lineEnd + 1);
+    return text;
+}
+
 void GlProgram::ReadLocations() {
     GLint count = 0;
     glGetProgramiv(program_.Id(), GL_ACTIVE_UNIFORMS, &count);

@@ -22,6 +22,12 @@ class GlProgram {
     // not compile or the two do not link; `name` says which program it is.
     GlProgram(const char* vertex, const char* fragment, std::string_view name);
 
+    // `source` with `defines` ("#define NAME value" lines) after its
+    // #version line: a variant of the program that decides at build time
+    // what a uniform would decide per sample (a software renderer runs
+    // both sides of a uniform branch).
+    static std::string WithDefines(std::string_view source, std::string_view defines);
+
     void Use() const { glUseProgram(program_.Id()); }
 
     // -1 for a uniform the program does not have.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -10,6 +12,7 @@
 
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
+#include "platform/render/QualityGovernor.h"
 #include "platform/render/gl/GlInterfacePass.h"
 #include "platform/render/gl/GlKeptInterface.h"
 #include "platform/render/gl/GlKeptWorld.h"
@@ -24,15 +27,28 @@ namespace pz {
 // Puts the passes together into frames: which world is drawn anew and
 // which is put back, the same for the interface, and where each goes.
 struct GlRenderer::Impl {
-    Impl(Font& font, Console& console, int samples)
-        : uploads(font, console),
+    Impl(Font& font, Console& console, QualityPreference preference)
+        : console(console),
+          software(IsSoftwareRenderer(GlString(GL_RENDERER))),
+          preference(preference),
+          level(StartLevel(preference, software)),
+          uploads(font, console),
           sprites(uploads),
-          world(uploads, sprites, console),
+          world(uploads, sprites, console, RenderQuality::For(level).shadowTaps),
           interface(font, uploads, sprites),
-          target(console, samples),
+          target(console, RenderQuality::For(level)),
           keptWorld(console),
-          keptInterface(console) {}
+          keptInterface(console) {
+        if (preference == QualityPreference::Auto) {
+            StartGovernor();
+        }
+    }
 
+    Console& console;
+    bool software;
+    QualityPreference preference;
+    QualityLevel level;
+    std::optional<QualityGovernor> governor;
     GlUploadCache uploads;
     GlSpritePass sprites;
     GlWorldPass world;
@@ -42,22 +58,80 @@ struct GlRenderer::Impl {
     GlKeptInterface keptInterface;
 
     glm::ivec2 lastSize{0};
+    glm::ivec2 worldSize{0};
     bool reusedWorld = false;
     bool reusedInterface = false;
+    bool drewWorld = false;
+
+    static std::string GlString(GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return value != nullptr ? value : "?";
+    }
+
+    // A software renderer starts where it holds its frame rate in motion.
+    static QualityLevel StartLevel(QualityPreference preference, bool software) {
+        return PinnedLevel(preference).value_or(software ? QualityLevel::Low : QualityLevel::High);
+    }
+
+    // On a GPU the automatic choice is the full picture and stays there.
+    void StartGovernor() {
+        const QualityLevel start = StartLevel(QualityPreference::Auto, software);
+        governor.emplace(start, software ? QualityLevel::Low : QualityLevel::High,
+                         QualityLevel::High);
+        SetLevel(start);
+    }
+
+    void SetPreference(QualityPreference next) {
+        if (next == preference) {
+            return;
+        }
+        preference = next;
+        if (const std::optional<QualityLevel> pinned = PinnedLevel(next)) {
+            governor.reset();
+            SetLevel(*pinned);
+        } else {
+            StartGovernor();
+        }
+    }
+
+    void SetLevel(QualityLevel next) {
+        if (next == level) {
+            return;
+        }
+        level = next;
+        const RenderQuality quality = RenderQuality::For(level);
+        target.SetQuality(quality);
+        world.SetShadowTaps(quality.shadowTaps);
+        // The kept world shows another level's picture.
+        keptWorld.Drop();
+    }
+
+    void Observe(double now, double seconds) {
+        if (!governor) {
+            return;
+        }
+        if (const std::optional<QualityLevel> next = governor->Observe(now, seconds, drewWorld)) {
+            console.Info("Render quality: " + std::string(QualityName(*next)) + " (" +
+                         std::to_string(static_cast<int>(seconds * 1000.0 + 0.5)) +
+                         " ms a frame in motion)");
+            SetLevel(*next);
+        }
+    }
 
     void Draw(const RenderFrame& frame) {
         const glm::ivec2 size{std::max(frame.width, 1), std::max(frame.height, 1)};
         lastSize = size;
+        drewWorld = false;
 
-        // A kept world needs none of the work of drawing one: no lists of
-        // meshes, no light to fit.
-        reusedWorld = keptWorld.CanReuse(frame, size) && keptWorld.PutBack(size);
-        if (reusedWorld) {
-            // The particles go over the kept world in the window itself.
-            glViewport(0, 0, size.x, size.y);
-            world.DrawParticles(frame, keptWorld.DepthTexture());
+        const GlOffscreenTarget::Target drawInto = target.Prepare(size);
+        if (drawInto.remade) {
+            keptWorld.Drop();
+        }
+        worldSize = drawInto.size;
+        if (target.Composites()) {
+            DrawComposited(frame, size, drawInto);
         } else {
-            DrawWorld(frame, size);
+            DrawStraight(frame, size, drawInto);
         }
 
         // The screen's own layer goes over the resolved world, so that a
@@ -74,23 +148,94 @@ struct GlRenderer::Impl {
         uploads.DropDead();
     }
 
-    // The world drawn anew, with its vignette and particles, into the
-    // window's picture.
-    void DrawWorld(const RenderFrame& frame, glm::ivec2 size) {
+    // The full picture: the world at the window's size, resolved into the
+    // window, the vignette blended over it before the particles.
+    void DrawStraight(const RenderFrame& frame, glm::ivec2 size,
+                      const GlOffscreenTarget::Target& drawInto) {
+        // A kept world needs none of the work of drawing one: no lists of
+        // meshes, no light to fit.
+        reusedWorld = keptWorld.CanReuse(frame, size) && keptWorld.PutBack(0, size, false);
+        if (reusedWorld) {
+            // The particles go over the kept world in the window itself.
+            glViewport(0, 0, size.x, size.y);
+            world.DrawParticles(frame, keptWorld.DepthTexture());
+            return;
+        }
         if (!world.Prepare(frame)) {
             // The world is gone: its meshes may go too.
             keptWorld.ForgetFrame();
             world.ClearEmpty(frame, size);
             return;
         }
-        const GlOffscreenTarget::Target drawInto = target.Prepare(size);
-        if (drawInto.remade) {
-            keptWorld.Drop();
-        }
-        world.Draw(frame, drawInto.framebuffer);
+        drewWorld = true;
+        world.Draw(frame, drawInto.framebuffer, size, true);
         keptWorld.AfterDrawn(drawInto.framebuffer, frame, size);
         world.DrawParticles(frame, 0);
-        GlOffscreenTarget::Present(drawInto.framebuffer, size);
+        target.Present(size, frame.vignetteIntensity, false);
+    }
+
+    // The cheaper levels: the world at its own size, brought into the
+    // window by the present pass (which scales, smooths and darkens the
+    // edges); the particles over it in the window, as over the full picture.
+    // A kept world is put back as the window picture it was presented as.
+    void DrawComposited(const RenderFrame& frame, glm::ivec2 size,
+                        const GlOffscreenTarget::Target& drawInto) {
+        if (target.Samples() > 0) {
+            DrawCompositedMultisampled(frame, size, drawInto);
+            return;
+        }
+        reusedWorld = keptWorld.CanReuse(frame, drawInto.size);
+        if (reusedWorld && !target.PutBackPresented(size)) {
+            reusedWorld = keptWorld.PutBack(drawInto.framebuffer, drawInto.size, false);
+            if (reusedWorld) {
+                target.Present(size, frame.vignetteIntensity, true);
+                target.KeepPresented(size);
+            }
+        }
+        GLuint depth = keptWorld.DepthTexture();
+        if (!reusedWorld) {
+            target.ForgetPresented();
+            if (!world.Prepare(frame)) {
+                keptWorld.ForgetFrame();
+                world.ClearEmpty(frame, size);
+                return;
+            }
+            drewWorld = true;
+            world.Draw(frame, drawInto.framebuffer, drawInto.size, false);
+            keptWorld.AfterDrawn(drawInto.framebuffer, frame, drawInto.size);
+            target.Present(size, frame.vignetteIntensity, false);
+            depth = target.DepthTexture();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        world.DrawParticles(frame, depth, target.Scale());
+    }
+
+    // Multisampled at the world's size (a driver that grants the samples
+    // asked): the particles go into the resolved picture before it is
+    // presented, tested against the kept depth over a kept world.
+    void DrawCompositedMultisampled(const RenderFrame& frame, glm::ivec2 size,
+                                    const GlOffscreenTarget::Target& drawInto) {
+        const GLuint resolved = target.ResolvedFramebuffer();
+        reusedWorld = keptWorld.CanReuse(frame, drawInto.size) &&
+                      keptWorld.PutBack(resolved, drawInto.size, false);
+        if (reusedWorld) {
+            glBindFramebuffer(GL_FRAMEBUFFER, resolved);
+            glViewport(0, 0, drawInto.size.x, drawInto.size.y);
+            world.DrawParticles(frame, keptWorld.DepthTexture());
+            target.Present(size, frame.vignetteIntensity, true);
+            return;
+        }
+        if (!world.Prepare(frame)) {
+            keptWorld.ForgetFrame();
+            world.ClearEmpty(frame, size);
+            return;
+        }
+        drewWorld = true;
+        world.Draw(frame, drawInto.framebuffer, drawInto.size, false);
+        keptWorld.AfterDrawn(drawInto.framebuffer, frame, drawInto.size);
+        world.DrawParticles(frame, 0);
+        target.Present(size, frame.vignetteIntensity, false);
     }
 
     // Into the window, whose picture is already there: straight from the
@@ -148,8 +293,8 @@ struct GlRenderer::Impl {
     }
 };
 
-GlRenderer::GlRenderer(Font& font, Console& console, int msaaSamples)
-    : impl_(std::make_unique<Impl>(font, console, msaaSamples)) {}
+GlRenderer::GlRenderer(Font& font, Console& console, QualityPreference preference)
+    : impl_(std::make_unique<Impl>(font, console, preference)) {}
 
 GlRenderer::~GlRenderer() = default;
 
@@ -161,12 +306,36 @@ Image GlRenderer::ReadPixels() {
     return impl_->ReadPixels();
 }
 
+void GlRenderer::SetQualityPreference(QualityPreference preference) {
+    impl_->SetPreference(preference);
+}
+
+QualityPreference GlRenderer::GetQualityPreference() const {
+    return impl_->preference;
+}
+
+QualityLevel GlRenderer::ActiveQuality() const {
+    return impl_->level;
+}
+
+const RenderQuality& GlRenderer::ActiveRenderQuality() const {
+    return impl_->target.Quality();
+}
+
+void GlRenderer::ObserveFrameTime(double now, double seconds) {
+    impl_->Observe(now, seconds);
+}
+
 std::string GlRenderer::Description() const {
-    const auto text = [](GLenum name) {
-        const auto* value = reinterpret_cast<const char*>(glGetString(name));
-        return std::string(value != nullptr ? value : "?");
-    };
-    return "OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER);
+    return "OpenGL " + Impl::GlString(GL_VERSION) + " on " + Impl::GlString(GL_RENDERER);
+}
+
+glm::ivec2 GlRenderer::WorldSize() const {
+    return impl_->worldSize;
+}
+
+bool GlRenderer::DrewShadowMap() const {
+    return impl_->drewWorld && impl_->world.DrewShadowMap();
 }
 
 std::size_t GlRenderer::CachedMeshCount() const {

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 
 namespace pz {
@@ -21,13 +24,17 @@ class Font;
 //
 // Meshes and images are uploaded on first sight and cached by address; a
 // cached upload whose owner has died is dropped or replaced, never reused.
+//
+// How much each frame costs is its quality level (RenderQuality): pinned,
+// or chosen automatically, starting at low on a software renderer and at
+// high on a GPU, and on a software renderer moved by a QualityGovernor fed
+// the frame times the caller measures.
 class GlRenderer final : public Renderer {
   public:
     // The window's GL context must be current. `font` must outlive the renderer.
-    // Without a multisampled window the frame is drawn offscreen with
-    // `msaaSamples` (0 or 1: none) and resolved into the window.
     // Throws std::runtime_error when a shader does not build.
-    GlRenderer(Font& font, Console& console, int msaaSamples = 4);
+    GlRenderer(Font& font, Console& console,
+               QualityPreference preference = QualityPreference::High);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -35,12 +42,30 @@ class GlRenderer final : public Renderer {
     void Draw(const RenderFrame& frame) override;
     Image ReadPixels() override;
 
+    // A pinned level from the next frame on, or the automatic choice. The
+    // next frame is drawn anew at the new level, never from a kept world.
+    void SetQualityPreference(QualityPreference preference);
+    QualityPreference GetQualityPreference() const;
+    // The level the frames are drawn at.
+    QualityLevel ActiveQuality() const;
+    // What that level draws here (it may smooth instead of multisampling
+    // when the driver grants more samples than it asked for).
+    const RenderQuality& ActiveRenderQuality() const;
+    // The last drawn frame, shown at `now` (seconds on a steady clock), took
+    // `seconds` to draw and show; the automatic choice learns from it.
+    void ObserveFrameTime(double now, double seconds);
+
     // "OpenGL <version> on <renderer>", for the log.
     std::string Description() const;
     std::size_t CachedMeshCount() const;
     std::size_t CachedImageCount() const;
     // Samples per pixel actually in use, 0 without multisampling.
     int MsaaSamples() const;
+    // Pixels of the world's own picture in the last frame (the window's
+    // size at the full picture).
+    glm::ivec2 WorldSize() const;
+    // Whether the last frame drew the shadow map anew.
+    bool DrewShadowMap() const;
     // Whether the last frame drawn put back the world kept from the frames
     // before it instead of drawing it again.
     bool ReusedWorld() const;

@@ -20,6 +20,9 @@ extern const char* const kParticleFragment;
 // The darkened screen edges.
 extern const char* const kVignetteVertex;
 extern const char* const kVignetteFragment;
+// The world's picture into the window: scaled up, smoothed, vignetted
+// (drawn with the vignette's screen-covering triangle).
+extern const char* const kPresentFragment;
 // The kept interface put back.
 extern const char* const kLayerVertex;
 extern const char* const kLayerFragment;

@@ -12,11 +12,11 @@
 
 namespace pz {
 
-GlWorldPass::GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console& console)
+GlWorldPass::GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console& console,
+                         int shadowTaps)
     : uploads_(uploads),
       sprites_(sprites),
       shadowMap_(console),
-      meshProgram_(shaders::kMeshVertex, shaders::kMeshFragment, "mesh"),
       depthProgram_(shaders::kDepthVertex, shaders::kDepthFragment, "shadow"),
       particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particle"),
       vignetteProgram_(shaders::kVignetteVertex, shaders::kVignetteFragment, "vignette"),
@@ -36,6 +36,18 @@ GlWorldPass::GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console&
                           reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
+    SetShadowTaps(shadowTaps);
+}
+
+void GlWorldPass::SetShadowTaps(int taps) {
+    shadowVariant_ = taps <= 1 ? 1 : 0;
+    std::optional<GlProgram>& program = meshPrograms_[shadowVariant_];
+    if (!program) {
+        const std::string fragment =
+            GlProgram::WithDefines(shaders::kMeshFragment, taps <= 1 ? "#define SHADOW_TAPS 1\n"
+                                                                     : "#define SHADOW_TAPS 4\n");
+        program.emplace(shaders::kMeshVertex, fragment.c_str(), "mesh");
+    }
 }
 
 bool GlWorldPass::Prepare(const RenderFrame& frame) {
@@ -90,18 +102,20 @@ void GlWorldPass::FitShadows(const RenderFrame& frame) {
     }
 }
 
-void GlWorldPass::Draw(const RenderFrame& frame, GLuint target) {
+void GlWorldPass::Draw(const RenderFrame& frame, GLuint target, glm::ivec2 size,
+                       bool withVignette) {
     // Every mesh is closed and wound counter-clockwise seen from outside
     // (MeshBuilder), so faces turned away are always hidden behind the
     // mesh's own front: skipping them halves what the passes rasterise
     // and leaves the shadow map's nearest depths as they were.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    drewShadowMap_ = false;
     if (shadows_) {
         ShadowPass();
     }
 
-    ClearTarget(target, {frame.width, frame.height}, frame.clearColor);
+    ClearTarget(target, size, frame.clearColor);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
@@ -120,10 +134,43 @@ void GlWorldPass::Draw(const RenderFrame& frame, GLuint target) {
     sprites_.DrawWorldSprites(frame);
 
     DrawBlended(frame);
-    DrawVignette(frame.vignetteIntensity);
+    if (withVignette) {
+        DrawVignette(frame.vignetteIntensity);
+    }
 }
 
-void GlWorldPass::ShadowPass() const {
+// The map of the last frame still holds when the light and every caster
+// stand where they stood (only the camera moved, or nothing did).
+bool GlWorldPass::ShadowMapHolds() const {
+    if (!mapKept_ || mapLight_ != light_.viewProjection) {
+        return false;
+    }
+    std::size_t i = 0;
+    for (const MeshItem& item : all_) {
+        if (!CastsShadow(*item.draw)) {
+            continue;
+        }
+        if (i == mapCasters_.size()) {
+            return false;
+        }
+        const Caster& caster = mapCasters_[i++];
+        const std::shared_ptr<const MeshData>& mesh = item.draw->mesh;
+        if (caster.mesh.owner_before(mesh) || mesh.owner_before(caster.mesh) ||
+            caster.model != item.draw->model) {
+            return false;
+        }
+    }
+    return i == mapCasters_.size();
+}
+
+void GlWorldPass::ShadowPass() {
+    if (ShadowMapHolds()) {
+        return;
+    }
+    drewShadowMap_ = true;
+    mapKept_ = true;
+    mapLight_ = light_.viewProjection;
+    mapCasters_.clear();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.Framebuffer());
     glViewport(0, 0, GlShadowMap::kTexels, GlShadowMap::kTexels);
     glEnable(GL_DEPTH_TEST);
@@ -140,33 +187,34 @@ void GlWorldPass::ShadowPass() const {
         }
         depthProgram_.Set("uLightModel", light_.viewProjection * item.draw->model);
         item.upload->Draw();
+        mapCasters_.push_back({item.draw->mesh, item.draw->model});
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlWorldPass::BeginMeshes(const RenderFrame& frame) const {
-    meshProgram_.Use();
-    meshProgram_.Set("uViewProjection", frame.projection * frame.view);
+    MeshProgram().Use();
+    MeshProgram().Set("uViewProjection", frame.projection * frame.view);
     glm::vec3 toLight = -frame.lightDirection;
     toLight = glm::dot(toLight, toLight) > 1e-8f ? glm::normalize(toLight) : glm::vec3(0, 1, 0);
-    meshProgram_.Set("uToLight", toLight);
-    meshProgram_.Set("uLightColor", frame.lightColor);
-    meshProgram_.Set("uAmbient", frame.ambientColor);
-    SetFog(meshProgram_, frame);
-    meshProgram_.Set("uShadows", shadows_ ? 1 : 0);
-    meshProgram_.Set("uLightViewProjection", light_.viewProjection);
-    meshProgram_.Set("uShadowTexel", light_.texelWorld);
-    meshProgram_.Set("uShadowMap", texture_unit::kShadowMap);
+    MeshProgram().Set("uToLight", toLight);
+    MeshProgram().Set("uLightColor", frame.lightColor);
+    MeshProgram().Set("uAmbient", frame.ambientColor);
+    SetFog(MeshProgram(), frame);
+    MeshProgram().Set("uShadows", shadows_ ? 1 : 0);
+    MeshProgram().Set("uLightViewProjection", light_.viewProjection);
+    MeshProgram().Set("uShadowTexel", light_.texelWorld);
+    MeshProgram().Set("uShadowMap", texture_unit::kShadowMap);
     glActiveTexture(GL_TEXTURE0 + texture_unit::kShadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.Texture());
     glActiveTexture(GL_TEXTURE0);
 }
 
 void GlWorldPass::DrawLitMesh(const MeshItem& item) const {
-    meshProgram_.Set("uModel", item.draw->model);
-    meshProgram_.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.draw->model)));
-    meshProgram_.Set("uTint", item.draw->tint);
+    MeshProgram().Set("uModel", item.draw->model);
+    MeshProgram().Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.draw->model)));
+    MeshProgram().Set("uTint", item.draw->tint);
     item.upload->Draw();
 }
 
@@ -221,7 +269,7 @@ void GlWorldPass::ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const {
     DrawVignette(frame.vignetteIntensity);
 }
 
-void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth) {
+void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale) {
     const bool overKeptWorld = keptDepth != 0;
     // Over a kept world the depth test is the kept depth's, in the shader;
     // otherwise the target's own.
@@ -263,6 +311,7 @@ void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth) {
     SetFog(particleProgram_, frame);
     particleProgram_.Set("uSceneDepthTest", overKeptWorld ? 1 : 0);
     particleProgram_.Set("uSceneDepth", texture_unit::kSceneDepth);
+    particleProgram_.Set("uSceneScale", depthScale);
     if (overKeptWorld) {
         glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
         glBindTexture(GL_TEXTURE_2D, keptDepth);

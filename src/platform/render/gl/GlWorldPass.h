@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,24 +23,35 @@ class GlSpritePass;
 class GlUploadCache;
 struct MeshUpload;
 
-// The world of a frame: the shadow map of the directional light, the opaque
-// meshes near to far, the world sprites, the see-through meshes far to
-// near, the vignette, and the particles over them.
+// The world of a frame: the shadow map of the directional light (drawn
+// again only when the light or a caster moved), the opaque meshes near to
+// far, the world sprites, the see-through meshes far to near, the vignette
+// (unless the present pass draws it), and the particles over them.
 class GlWorldPass {
   public:
-    // Throws std::runtime_error when its shaders do not build.
-    GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console& console);
+    // Throws std::runtime_error when its shaders do not build. `shadowTaps`
+    // as in SetShadowTaps().
+    GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console& console, int shadowTaps);
+
+    // Shadow lookups per shaded sample, 4 or 1: the lit meshes' program is
+    // built for each count on its first use.
+    void SetShadowTaps(int taps);
 
     // Uploads and sorts the frame's meshes into what is drawn; false when
     // the frame shows no world at all.
     bool Prepare(const RenderFrame& frame);
-    // The prepared world up to the vignette, into `target` (0: the window).
-    void Draw(const RenderFrame& frame, GLuint target);
+    // The prepared world up to the vignette (included `withVignette`), into
+    // `target` (0: the window) of `size`.
+    void Draw(const RenderFrame& frame, GLuint target, glm::ivec2 size, bool withVignette);
+    // Whether the last Draw() drew the shadow map anew.
+    bool DrewShadowMap() const { return drewShadowMap_; }
     // The sky's colour and the vignette straight into the window.
     void ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const;
     // The particles over whatever world the bound framebuffer holds: tested
-    // against its own depth, or, with `keptDepth`, against that texture's.
-    void DrawParticles(const RenderFrame& frame, GLuint keptDepth);
+    // against its own depth, or, with `keptDepth`, against that texture's,
+    // `depthScale` of its texels to a pixel.
+    void DrawParticles(const RenderFrame& frame, GLuint keptDepth,
+                       glm::vec2 depthScale = glm::vec2(1.0f));
 
   private:
     struct MeshItem {
@@ -49,7 +63,9 @@ class GlWorldPass {
 
     void FitShadows(const RenderFrame& frame);
     static void ClearTarget(GLuint target, glm::ivec2 size, glm::vec4 sky);
-    void ShadowPass() const;
+    void ShadowPass();
+    bool ShadowMapHolds() const;
+    const GlProgram& MeshProgram() const { return *meshPrograms_[shadowVariant_]; }
     void BeginMeshes(const RenderFrame& frame) const;
     void DrawLitMesh(const MeshItem& item) const;
     void DrawBlended(const RenderFrame& frame) const;
@@ -58,7 +74,8 @@ class GlWorldPass {
     GlUploadCache& uploads_;
     GlSpritePass& sprites_;
     GlShadowMap shadowMap_;
-    GlProgram meshProgram_;
+    std::array<std::optional<GlProgram>, 2> meshPrograms_;  // 4 lookups, 1
+    std::size_t shadowVariant_ = 0;
     GlProgram depthProgram_;
     GlProgram particleProgram_;
     GlProgram vignetteProgram_;
@@ -73,6 +90,16 @@ class GlWorldPass {
     std::vector<PlacedBounds> placed_;
     bool shadows_ = false;
     LightFit light_;
+
+    // What the shadow map holds: the light and every caster's mesh and place.
+    struct Caster {
+        std::weak_ptr<const MeshData> mesh;  // holds its control block: never mistaken for another
+        glm::mat4 model;
+    };
+    std::vector<Caster> mapCasters_;
+    glm::mat4 mapLight_{0.0f};
+    bool mapKept_ = false;
+    bool drewShadowMap_ = false;
 
     struct ParticleInstance {
         glm::vec4 centerSize;

@@ -1,4 +1,9 @@
 #version 330 core
+// Shadow lookups per sample, set when the program is built for a quality
+// level: 4 (each a bilinear comparison, 16 depths in all) or 1.
+#ifndef SHADOW_TAPS
+#define SHADOW_TAPS 4
+#endif
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -24,6 +29,10 @@ float Sunlit() {
         return 1.0;
     }
     s.z -= 0.0005;
+#if SHADOW_TAPS == 1
+    // The sampler's own bilinear comparison softens the edge by a texel.
+    return texture(uShadowMap, s);
+#else
     vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
     float lit = 0.0;
     lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, s.z));
@@ -31,11 +40,13 @@ float Sunlit() {
     lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, s.z));
     lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, s.z));
     return lit * 0.25;
+#endif
 }
 
 void main() {
-    vec3 faceNormal = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    vec3 n = dot(vNormal, vNormal) > 1e-8 ? normalize(vNormal) : faceNormal;
+    // Every mesh brings its face normals; a vertex without one faces up
+    // (a normal from the derivatives would cost every sample its share).
+    vec3 n = dot(vNormal, vNormal) > 1e-8 ? normalize(vNormal) : vec3(0.0, 1.0, 0.0);
     vec4 base = vColor * uTint;
     // A little wrap-around keeps faces at a grazing angle from going flat.
     float wrapped = max((dot(n, uToLight) + 0.1) / 1.1, 0.0);

@@ -6,14 +6,16 @@ uniform bool uFog;
 uniform vec3 uCamera;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-// Over a kept world the window has no depth of its own: the kept world's
-// depth, one texel per pixel, hides what stands behind it.
+// Over a kept world (or a world drawn smaller than the window) the window
+// has no depth of its own: the world's depth hides what stands behind it,
+// one texel for every 1 / uSceneScale pixels.
 uniform bool uSceneDepthTest;
 uniform sampler2D uSceneDepth;
+uniform vec2 uSceneScale;
 out vec4 fragColor;
 void main() {
     if (uSceneDepthTest &&
-        gl_FragCoord.z > texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r) {
+        gl_FragCoord.z > texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy * uSceneScale), 0).r) {
         discard;
     }
     float t = clamp(1.0 - length((vUv - 0.5) * 2.0), 0.0, 1.0);

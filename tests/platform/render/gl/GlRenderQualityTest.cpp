@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/GameFacts.h"
+#include "platform/base/Console.h"
+#include "platform/render/Font.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "support/GlStudioSuite.h"
+#include "support/SampleFrame.h"
+
+namespace pz {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Difference {
+    int worst = 0;
+    std::size_t channels = 0;  // that differ at all
+};
+
+Difference Compare(const Image& a, const Image& b, int x0 = 0, int y0 = 0, int x1 = kWidth,
+                   int y1 = kHeight) {
+    Difference difference;
+    if (a.width != b.width || a.height != b.height) {
+        return {256, a.rgba.size() + b.rgba.size()};
+    }
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) +
+                                   static_cast<std::size_t>(x)) *
+                                  4;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int d = std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
+                difference.channels += d > 0 ? 1 : 0;
+                difference.worst = std::max(difference.worst, d);
+            }
+        }
+    }
+    return difference;
+}
+
+// A renderer made for one picture at one level: nothing kept, nothing of
+// another level's buffers. Its own font, since a font's new glyphs reach one
+// renderer.
+Image DrawnAnew(Console& console, QualityPreference level, const RenderFrame& frame) {
+    Font font(console, GameFacts::Fonts());
+    GlRenderer renderer(font, console, level);
+    renderer.Draw(frame);
+    EXPECT_FALSE(renderer.ReusedWorld());
+    return renderer.ReadPixels();
+}
+
+// One window for the suite; its renderer is put back to the full picture
+// after every test.
+class GuiRenderQuality : public test::GlStudioSuite<kWidth, kHeight> {
+  protected:
+    void TearDown() override {
+        if (HasStudio()) {
+            Studio().GetRenderer().SetQualityPreference(QualityPreference::High);
+        }
+    }
+};
+
+struct LevelChange {
+    QualityPreference from;
+    QualityPreference to;
+};
+
+void PrintTo(const LevelChange& change, std::ostream* out) {
+    *out << QualityName(change.from) << " to " << QualityName(change.to);
+}
+
+class GuiRenderQualityChange : public GuiRenderQuality,
+                               public ::testing::WithParamInterface<LevelChange> {};
+
+// The world kept at one level is never put back at another, and the
+// buffers of the old level are not drawn into at the new one.
+TEST_P(GuiRenderQualityChange, TheFirstFrameAfterAChangeLooksLikeOneDrawnAnew) {
+    const test::SampleMeshes meshes;
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    // The interface is kept apart, at the window's resolution at every level.
+    frame.ui.clear();
+    GlRenderer& renderer = Studio().GetRenderer();
+    renderer.SetQualityPreference(GetParam().from);
+    Render(frame);
+    Render(frame);
+    const Image before = Render(frame);
+    ASSERT_TRUE(renderer.ReusedWorld()) << "the world at the first level is kept";
+
+    renderer.SetQualityPreference(GetParam().to);
+    const Image after = Render(frame);
+    EXPECT_FALSE(renderer.ReusedWorld());
+    EXPECT_EQ(renderer.ActiveQuality(), *PinnedLevel(GetParam().to));
+    const Image anew = DrawnAnew(Studio().GetConsole(), GetParam().to, frame);
+    const Difference fromAnew = Compare(after, anew);
+    EXPECT_EQ(fromAnew.worst, 0) << fromAnew.channels << " channels differ";
+    EXPECT_GT(Compare(after, before).channels, 1000u) << "the levels draw different pictures";
+
+    // Kept again at the new level, and still the same picture.
+    Render(frame);
+    const Image kept = Render(frame);
+    EXPECT_TRUE(renderer.ReusedWorld());
+    const Difference keptDifference = Compare(kept, anew);
+    if (GetParam().to == QualityPreference::High) {
+        // Over the kept full picture the particles are drawn single-sampled
+        // (GuiRenderer.AKeptWorldLooksLikeOneDrawnAnew): their outline differs.
+        EXPECT_LE(keptDifference.channels, 1500u);
+    } else {
+        EXPECT_EQ(keptDifference.worst, 0) << keptDifference.channels << " channels differ";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuiLevels, GuiRenderQualityChange,
+    ::testing::Values(LevelChange{QualityPreference::High, QualityPreference::Low},
+                      LevelChange{QualityPreference::Low, QualityPreference::Medium},
+                      LevelChange{QualityPreference::Medium, QualityPreference::High},
+                      LevelChange{QualityPreference::Low, QualityPreference::High},
+                      LevelChange{QualityPreference::High, QualityPreference::Medium}),
+    [](const ::testing::TestParamInfo<LevelChange>& info) {
+        return std::string(QualityName(info.param.from)) + "_to_" +
+               std::string(QualityName(info.param.to));
+    });
+
+TEST_F(GuiRenderQuality, TheInterfaceIsDrawnAtTheWindowsResolutionAtEveryLevel) {
+    const test::SampleMeshes meshes;
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    // An opaque panel with text over the world.
+    UiDraw panel;
+    panel.image.topLeft = {40.0f, 40.0f};
+    panel.image.size = {360.0f, 120.0f};
+    panel.image.sprite.shape = SpriteShape::Rectangle;
+    panel.image.color = {0.95f, 0.9f, 0.8f, 1.0f};
+    frame.ui.push_back(panel);
+    UiDraw text;
+    text.kind = UiDraw::Kind::Text;
+    text.text.utf8 = "Population 12345";
+    text.text.topLeft = {60.0f, 60.0f};
+    text.text.size = {320.0f, 80.0f};
+    text.text.pixelHeight = 30.0f;
+    text.text.color = {0.2f, 0.1f, 0.05f, 1.0f};
+    frame.ui.push_back(text);
+    GlRenderer& renderer = Studio().GetRenderer();
+    renderer.SetQualityPreference(QualityPreference::High);
+    const Image high = Render(frame);
+    for (const QualityPreference level : {QualityPreference::Medium, QualityPreference::Low}) {
+        renderer.SetQualityPreference(level);
+        const Image image = Render(frame);
+        const glm::ivec2 world = renderer.WorldSize();
+        EXPECT_LT(world.x, kWidth) << QualityName(level) << ": the world is drawn smaller";
+        EXPECT_NEAR(static_cast<float>(world.x) / static_cast<float>(world.y),
+                    static_cast<float>(kWidth) / static_cast<float>(kHeight), 0.01f);
+        // Inside the panel (clear of its smoothed rim) every pixel is the
+        // interface's own, whatever the world under it was drawn at.
+        const Difference panelDifference = Compare(image, high, 44, 44, 396, 156);
+        EXPECT_EQ(panelDifference.worst, 0)
+            << QualityName(level) << ": " << panelDifference.channels << " channels differ";
+        EXPECT_GT(Compare(image, high).channels, 1000u) << "the world itself is drawn otherwise";
+    }
+}
+
+TEST_F(GuiRenderQuality, EachLevelKeepsCloseToTheFullPicture) {
+    const test::SampleMeshes meshes;
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    frame.ui.clear();
+    GlRenderer& renderer = Studio().GetRenderer();
+    renderer.SetQualityPreference(QualityPreference::High);
+    const Image high = Render(frame);
+    for (const QualityPreference level : {QualityPreference::Medium, QualityPreference::Low}) {
+        renderer.SetQualityPreference(level);
+        const Image image = Render(frame);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+            if (i % 4 != 3) {
+                sum += std::abs(int(image.rgba[i]) - int(high.rgba[i]));
+            }
+        }
+        const double mean = sum / (static_cast<double>(image.rgba.size()) * 0.75);
+        // Edges soften; nothing moves, darkens or goes missing.
+        EXPECT_LT(mean, 3.0) << QualityName(level);
+    }
+}
+
+TEST_F(GuiRenderQuality, MediumNeverDrawsMoreSamplesThanItAsks) {
+    GlRenderer& renderer = Studio().GetRenderer();
+    renderer.SetQualityPreference(QualityPreference::Medium);
+    const test::SampleMeshes meshes;
+    Render(test::MakeSampleFrame(meshes));
+    const RenderQuality& quality = renderer.ActiveRenderQuality();
+    const int asked = RenderQuality::For(QualityLevel::Medium).msaaSamples;
+    EXPECT_LE(renderer.MsaaSamples(), asked);
+    if (quality.msaaSamples == 0) {
+        EXPECT_TRUE(quality.smoothPass) << "without the samples the pass smooths the edges";
+    }
+}
+
+struct Move {
+    const char* name;
+    std::function<void(RenderFrame&)> apply;
+    bool redraws;  // the shadow map
+};
+
+void PrintTo(const Move& move, std::ostream* out) {
+    *out << move.name;
+}
+
+class GuiShadowMapMove : public GuiRenderQuality, public ::testing::WithParamInterface<Move> {};
+
+TEST_P(GuiShadowMapMove, TheMapIsDrawnAgainOnlyWhenTheLightOrACasterMoved) {
+    const test::SampleMeshes meshes;
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    frame.ui.clear();
+    GlRenderer& renderer = Studio().GetRenderer();
+    Render(frame);
+    EXPECT_TRUE(renderer.DrewShadowMap());
+    GetParam().apply(frame);
+    const Image image = Render(frame);
+    EXPECT_FALSE(renderer.ReusedWorld());
+    EXPECT_EQ(renderer.DrewShadowMap(), GetParam().redraws);
+    const Image anew = DrawnAnew(Studio().GetConsole(), QualityPreference::High, frame);
+    const Difference difference = Compare(image, anew);
+    EXPECT_EQ(difference.worst, 0) << difference.channels << " channels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuiMoves, GuiShadowMapMove,
+    ::testing::Values(
+        Move{"CameraNudged",
+             [](RenderFrame& f) {
+                 f.cameraPosition += glm::vec3(0.05f, 0.0f, 0.0f);
+                 f.view = glm::translate(f.view, glm::vec3(-0.05f, 0.0f, 0.0f));
+             },
+             false},
+        Move{"OnlyTheTintChanged",
+             [](RenderFrame& f) {
+                 f.meshes[1].tint = {1, 0.5f, 0.5f, 1};
+             },
+             false},
+        Move{"CasterLifted",
+             [](RenderFrame& f) {
+                 f.meshes[1].model =
+                     glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.3f, 0)) * f.meshes[1].model;
+             },
+             true},
+        Move{"CasterSwappedForAnotherMesh",
+             [](RenderFrame& f) {
+                 f.meshes[1].mesh = test::MakeBox({1, 1, 1, 1});
+             },
+             true},
+        Move{"LightTurned",
+             [](RenderFrame& f) {
+                 f.lightDirection = {-0.4f, -1.0f, 0.6f};
+             },
+             true},
+        Move{"CasterGone", [](RenderFrame& f) { f.meshes.erase(f.meshes.begin() + 2); }, true},
+        Move{"CasterStopsCasting", [](RenderFrame& f) { f.meshes[1].castsShadow = false; }, true}),
+    [](const ::testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pz
