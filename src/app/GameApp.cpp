@@ -206,24 +206,14 @@ void SetWindowIcon(WindowFrontEnd& window, const std::filesystem::path& assetsDi
     console.Warning("plazora: the window has no icon; none of these could be used:" + problems);
 }
 
-// The command line first, then settings.ini; a word there that names no
-// level gets one warning and means auto.
-QualityPreference QualitySetting(const CommandLine& cl, const Settings& settings,
-                                 Console& console) {
+// The command line first, then the player's option (GameOptions has
+// already warned about a word there that names no level).
+QualityPreference QualitySetting(const CommandLine& cl, const GameOptions& gameOptions) {
     if (cl.quality) {
         return *cl.quality;
     }
-    const std::optional<std::string> value = settings.Get("graphics.quality");
-    if (!value) {
-        return QualityPreference::Auto;
-    }
-    if (const std::optional<QualityPreference> preference = ParseQualityPreference(*value)) {
-        return *preference;
-    }
-    console.Warning("plazora: settings.ini (" + settings.File().string() +
-                    "): graphics.quality is \"" + TextCodec::EscapeControls(*value) +
-                    "\", not auto, low, medium or high; using auto");
-    return QualityPreference::Auto;
+    return ParseQualityPreference(gameOptions.Get(GameOptions::GRAPHICS_QUALITY))
+        .value_or(QualityPreference::Auto);
 }
 
 // The stored size is replaced by the fitting one when the game ends.
@@ -463,7 +453,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         info->saveFile = (dataDir / "plazora.db").string();
         info->settingsFile = settings.File().string();
     }
-    engine.SetQualityPreference(QualitySetting(cl, settings, console));
+    engine.SetQualityPreference(QualitySetting(cl, gameOptions));
 
     std::unique_ptr<WindowFrontEnd> window;
     gameOptions.AddListener([&gameOptions, &engine, &window](const std::string& key) {

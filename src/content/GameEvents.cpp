@@ -22,8 +22,8 @@ const std::vector<std::string>& GameEvents::Names() {
         "OnClickContinue", "OnClickNewGame", "OnClickBackToMenu", "OnClickSubmitCity",
         "OnCreateEnvironment", "OnSwitchSound", "OnTutorialNext", "OnTutorialPrevious",
         // raised by keys and buttons
-        "OnHelp", "OnHelpClose", "OnAbout", "OnAboutClose",
-        "OnOptions", "OnOptionsBack", "OnOptionsLanguage", "OnScores", "OnScoresBack"};
+        "OnHelp", "OnHelpClose", "OnAbout", "OnAboutClose", "OnOptions", "OnOptionsBack",
+        "OnOptionsLanguage", "OnScores", "OnScoresBack"};
     return names;
 }
 

@@ -202,10 +202,9 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     menu.buttons.emplace_back(&sound);
     menu.soundButtonText = UiKit::FaceOf(sound).GetComponentInChildren<UIText>();
     // About and Quit share the last row, Quit last in the Tab order.
-    menu.buttons.emplace_back(
-        &kit.Button<UIButton>(panel, "AboutButton", {kTop, {-98.0f, -30.0f - 76.0f * 4}, half},
-                              kit.Tr("mainmenu.about"), {"OnClickContinue", "OnAbout"},
-                              ButtonStyle::Quiet, 23.0f));
+    menu.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "AboutButton", {kTop, {-98.0f, -30.0f - 76.0f * 4}, half}, kit.Tr("mainmenu.about"),
+        {"OnClickContinue", "OnAbout"}, ButtonStyle::Quiet, 23.0f));
     menu.buttons.emplace_back(&kit.Button<UIButtonQuit>(
         panel, "QuitButton", {kTop, {98.0f, -30.0f - 76.0f * 4}, half}, kit.Tr("mainmenu.quit"),
         {"OnClickBackToMenu"}, ButtonStyle::Quiet, 23.0f));

@@ -52,12 +52,27 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     SceneObject& gameObject = engine.GetScene().CreateObject("Game");
     Game& game = gameObject.AddComponent<Game>();
     game.fogTemplate = engine.GetTemplates().Find("Fog");
-    game.listeningEvents = GameEvents::List(
-        assets, {"OnNewGame", "OnContinueGame", "OnPauseGame", "OnGameOver", "OnJokerMenu",
-                 "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial", "OnTutorialClose",
-                 "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished", "OnHelp",
-                 "OnHelpClose", "OnAbout", "OnAboutClose", "OnOptions", "OnOptionsBack", "OnOptionsLanguage", "OnScores",
-                 "OnScoresBack"});
+    game.listeningEvents = GameEvents::List(assets, {"OnNewGame",
+                                                     "OnContinueGame",
+                                                     "OnPauseGame",
+                                                     "OnGameOver",
+                                                     "OnJokerMenu",
+                                                     "OnJokerMenuCancel",
+                                                     "OnPlaceJokerBuilding",
+                                                     "OnTutorial",
+                                                     "OnTutorialClose",
+                                                     "OnTutorialHintYes",
+                                                     "OnTutorialHintNo",
+                                                     "OnHighscoreGameFinished",
+                                                     "OnHelp",
+                                                     "OnHelpClose",
+                                                     "OnAbout",
+                                                     "OnAboutClose",
+                                                     "OnOptions",
+                                                     "OnOptionsBack",
+                                                     "OnOptionsLanguage",
+                                                     "OnScores",
+                                                     "OnScoresBack"});
 
     if (options.showFps) {
         if (SceneObject* counter = engine.GetTemplates().Find("FrameCounter")) {

@@ -93,7 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
         QualityCase{"Setting", "medium", {}, false, "medium", "medium", nullptr},
         QualityCase{
             "CommandLineOverSetting", "low", {"--quality", "high"}, false, "high", "high", nullptr},
-        QualityCase{"BadSetting", "ultra", {}, false, "auto", "low", "\"ultra\""},
+        QualityCase{"BadSetting",
+                    "ultra",
+                    {},
+                    false,
+                    "auto",
+                    "low",
+                    "is not one of auto, low, medium, high; using auto"},
         QualityCase{"Headless", "high", {}, true, "high", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.name); });
 

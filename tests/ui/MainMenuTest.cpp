@@ -177,10 +177,9 @@ TEST_F(MainMenuTest, TabPassesOverContinueWhileItIsDisabled) {
         }
         return seen;
     };
-    EXPECT_EQ(walk(7, false),
-              (std::vector<std::string>{"NewGameButton", "OptionsButton", "ScoresButton",
-                                        "SoundButton", "AboutButton", "QuitButton",
-                                        "NewGameButton"}));
+    EXPECT_EQ(walk(7, false), (std::vector<std::string>{
+                                  "NewGameButton", "OptionsButton", "ScoresButton", "SoundButton",
+                                  "AboutButton", "QuitButton", "NewGameButton"}));
     EXPECT_EQ(walk(5, true), (std::vector<std::string>{"QuitButton", "AboutButton", "SoundButton",
                                                        "ScoresButton", "OptionsButton"}));
     EXPECT_EQ(walk(1, true), (std::vector<std::string>{"NewGameButton"}));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/render/RenderQuality.h"
 #include "platform/render/gl/InterfaceLayerKey.h"
 #include "platform/render/gl/WorldLayerKey.h"
 #include "platform/runtime/FrameHost.h"
