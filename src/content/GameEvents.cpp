@@ -20,7 +20,8 @@ const std::vector<std::string>& GameEvents::Names() {
         "OnContinueGame", "OnJokerMenu", "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial",
         "OnTutorialClose", "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished",
         "OnClickContinue", "OnClickNewGame", "OnClickBackToMenu", "OnClickSubmitCity",
-        "OnCreateEnvironment", "OnSwitchSound", "OnTutorialNext", "OnTutorialPrevious"};
+        "OnCreateEnvironment", "OnSwitchSound", "OnTutorialNext", "OnTutorialPrevious",
+        "OnNewGameCancel", "OnNewGameStart"};
     return names;
 }
 

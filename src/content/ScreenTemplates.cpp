@@ -34,6 +34,7 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UINewGameQuestion.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -200,6 +201,29 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
         menu.soundLocalizedText = LocalizedString(*table);
         menu.highscoreLocalizedText = LocalizedString(*table, "mainmenu.record");
     }
+}
+
+// Over the main menu: Cancel on the left, where the eye starts, and the one
+// that takes the focus; Start in the accent colour on the right.
+void BuildNewGameQuestion(const UiKit& kit, SceneObject& root) {
+    kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
+    UINewGameQuestion& question = root.AddComponent<UINewGameQuestion>();
+    kit.Dim(root);
+    SceneObject& panel =
+        kit.Panel(root, "QuestionPanel", {kMiddle, {0.0f, 0.0f}, {560.0f, 290.0f}});
+    kit.Label(panel, "Title", {kTop, {0.0f, -28.0f}, {500.0f, 44.0f}},
+              kit.Tr("newgame.question.title"), 32.0f, Palette::kInk, true);
+    kit.Label(panel, "Text", {kTop, {0.0f, -84.0f}, {500.0f, 70.0f}},
+              kit.Tr("newgame.question.text"), 22.0f, Palette::kInk);
+    UIButton& cancel = kit.Button<UIButton>(
+        panel, "NewGameCancelButton", {kBottom, {-128.0f, 30.0f}, {232.0f, 60.0f}},
+        kit.Tr("newgame.question.cancel"), {"OnClickBackToMenu", "OnNewGameCancel"},
+        ButtonStyle::Secondary);
+    question.buttons.emplace_back(&cancel);
+    question.cancelButton = &cancel;
+    question.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "NewGameStartButton", {kBottom, {128.0f, 30.0f}, {232.0f, 60.0f}},
+        kit.Tr("newgame.question.start"), {"OnClickNewGame", "OnNewGameStart"}));
 }
 
 // ---- In-game display -------------------------------------------------------
@@ -496,6 +520,8 @@ void ScreenTemplates::Register(Engine& engine) {
                        [kit](SceneObject& root) { BuildAdditionalScore(*kit, root); });
     templates.Register(UIMainMenu::kClassName,
                        [kit](SceneObject& root) { BuildMainMenu(*kit, root); });
+    templates.Register(UINewGameQuestion::kClassName,
+                       [kit](SceneObject& root) { BuildNewGameQuestion(*kit, root); });
     templates.Register(UIHighscoreGame::kClassName, [kit, sounds](SceneObject& root) {
         BuildHighscoreGame(*kit, root, *sounds);
     });

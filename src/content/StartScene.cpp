@@ -50,7 +50,8 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
     game.listeningEvents = GameEvents::List(
         assets, {"OnNewGame", "OnContinueGame", "OnPauseGame", "OnGameOver", "OnJokerMenu",
                  "OnJokerMenuCancel", "OnPlaceJokerBuilding", "OnTutorial", "OnTutorialClose",
-                 "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished"});
+                 "OnTutorialHintYes", "OnTutorialHintNo", "OnHighscoreGameFinished",
+                 "OnNewGameCancel", "OnNewGameStart"});
 
     if (options.showFps) {
         if (SceneObject* counter = engine.GetTemplates().Find("FrameCounter")) {

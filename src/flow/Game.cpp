@@ -15,6 +15,7 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UINewGameQuestion.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -42,6 +43,8 @@ Process HideScreen(UI* ui, float delay) {
 const HandlerTable& Game::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<Game>({
         {"OnNewGame", &Game::OnNewGame},
+        {"OnNewGameCancel", &Game::OnNewGameCancel},
+        {"OnNewGameStart", &Game::OnNewGameStart},
         {"OnContinueGame", &Game::OnContinueGame},
         {"OnPauseGame", &Game::OnPauseGame},
         {"OnGameOver", &Game::OnGameOver},
@@ -82,6 +85,12 @@ bool Game::IsBoardIdle() const {
            !board->IsJokerReplacementRunning();
 }
 
+template <class T>
+bool Game::IsShown() const {
+    const UI* root = ui.Get();
+    return root != nullptr && root->IsShown<T>();
+}
+
 void Game::SetAction(GameAction action) {
     if (sharedGameData != nullptr) {
         sharedGameData->gameAction = action;
@@ -103,8 +112,29 @@ void Game::InitEntities() {
 
 // ---- Handlers --------------------------------------------------------------
 
+// A saved city is never thrown away by one click: the menu asks first, and
+// while it asks only its answers count.
 void Game::OnNewGame() {
-    if (!IsBusy()) {
+    if (IsBusy() || IsShown<UINewGameQuestion>()) {
+        return;
+    }
+    if (sharedGameData->gameAction == GameAction::MainMenu && GameState::IsGameSaved()) {
+        StartProcess(AskNewGameProcess());
+    } else {
+        StartProcess(LoadGameProcess(true));
+    }
+}
+
+void Game::OnNewGameCancel() {
+    if (!IsBusy() && IsShown<UINewGameQuestion>()) {
+        StartProcess(NewGameCancelProcess());
+    }
+}
+
+// Also how the quick start begins: without the question, there is nothing
+// to answer.
+void Game::OnNewGameStart() {
+    if (!IsBusy() && sharedGameData->gameAction == GameAction::MainMenu) {
         StartProcess(LoadGameProcess(true));
     }
 }
@@ -115,14 +145,32 @@ void Game::OnContinueGame() {
     }
 }
 
+// Escape (and the pause button): a dialog closes the way its safe answer
+// does; only a running game with none open pauses.
 void Game::OnPauseGame() {
-    if (sharedGameData == nullptr) {
+    if (IsBusy()) {
         return;
     }
-    const GameAction action = sharedGameData->gameAction;
-    if (action == GameAction::HighscoreGame || action == GameAction::JokerMenu ||
-        action == GameAction::Tutorial) {
-        StartProcess(PauseGameProcess());
+    switch (sharedGameData->gameAction) {
+        case GameAction::MainMenu:
+            OnNewGameCancel();
+            break;
+        case GameAction::HighscoreGame:
+            StartProcess(PauseGameProcess());
+            break;
+        case GameAction::JokerMenu:
+            OnJokerMenuCancel();
+            break;
+        case GameAction::Tutorial:
+            if (IsShown<UITutorialHint>()) {
+                OnTutorialHintNo();
+            } else {
+                OnTutorialClose();
+            }
+            break;
+        case GameAction::GameOver:
+        case GameAction::Busy:
+            break;
     }
 }
 
@@ -194,8 +242,22 @@ Process Game::InitProcess() {
     SetAction(GameAction::MainMenu);
 }
 
+Process Game::AskNewGameProcess() {
+    SetAction(GameAction::Busy);
+    co_await ShowScreen<UINewGameQuestion>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
+Process Game::NewGameCancelProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UINewGameQuestion>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
 Process Game::LoadGameProcess(bool isNewGame) {
     SetAction(GameAction::Busy);
+    // The question (when it was asked) fades out with the menu.
+    StartProcess(HideScreen<UINewGameQuestion>(ui.Get(), 0.0f));
     co_await HideScreen<UIMainMenu>(ui.Get(), 0.0f);
     if (Level* current = level.Get()) {
         co_await current->Load(isNewGame);

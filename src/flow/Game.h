@@ -39,6 +39,8 @@ class Game : public Entity {
     void Start() override;
 
     void OnNewGame();
+    void OnNewGameCancel();
+    void OnNewGameStart();
     void OnContinueGame();
     void OnPauseGame();
     void OnGameOver();
@@ -54,10 +56,14 @@ class Game : public Entity {
   private:
     bool IsBusy() const;
     bool IsBoardIdle() const;
+    template <class T>
+    bool IsShown() const;
     void SetAction(GameAction action);
     void InitEntities();
 
     Process InitProcess();
+    Process AskNewGameProcess();
+    Process NewGameCancelProcess();
     Process LoadGameProcess(bool isNewGame);
     Process PauseGameProcess();
     Process GameOverProcess();

@@ -42,6 +42,12 @@ class UI : public Entity {
     template <class T>
     Process Hide(float delay);
 
+    // Whether a screen of exactly class T is listed (shown or fading in).
+    template <class T>
+    bool IsShown() const {
+        return LastListed(std::type_index(typeid(T))).has_value();
+    }
+
     // In the order they were shown; a screen leaves when its hiding starts.
     const std::vector<ListedScreen>& ActiveUIEntities() const { return acitveUIEntities; }
 

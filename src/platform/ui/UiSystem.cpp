@@ -271,6 +271,12 @@ std::vector<UiFocus::Target> UiSystem::FocusTargets(const std::vector<Element>& 
     return targets;
 }
 
+void UiSystem::Focus(SceneObject& object) {
+    if (PointerEventTrigger* trigger = OwnTrigger(object)) {
+        focus_.Focus(*trigger);
+    }
+}
+
 SceneObject* UiSystem::FocusedObject() const {
     const PointerEventTrigger* trigger = focus_.Focused();
     return trigger != nullptr ? &trigger->GetSceneObject() : nullptr;
