@@ -91,6 +91,12 @@ bool Game::IsShown() const {
     return root != nullptr && root->IsShown<T>();
 }
 
+bool Game::IsGameOverShown() const {
+    const UI* root = ui.Get();
+    const UIGameOver* screen = root != nullptr ? root->Shown<UIGameOver>() : nullptr;
+    return screen != nullptr && screen->IsShown();
+}
+
 void Game::SetAction(GameAction action) {
     if (sharedGameData != nullptr) {
         sharedGameData->gameAction = action;
@@ -295,7 +301,12 @@ Process Game::GameOverProcess() {
     HighscoreManager::UpdateHighscoreCache(score);
     firework = InstantiateEntity<Firework>();
     co_await HideScreen<UIHighscoreGame>(ui.Get(), 0.0f);
-    co_await ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay);
+    // The way back works as soon as the screen takes clicks, while the
+    // population still counts up.
+    const ProcessRef show = StartProcess(ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay));
+    while (show.IsRunning() && !IsGameOverShown()) {
+        co_await NextFrame{};
+    }
     GameState::SetIsGameSaved(0);
     SetAction(GameAction::GameOver);
 }

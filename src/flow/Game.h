@@ -58,6 +58,7 @@ class Game : public Entity {
     bool IsBoardIdle() const;
     template <class T>
     bool IsShown() const;
+    bool IsGameOverShown() const;
     void SetAction(GameAction action);
     void InitEntities();
 

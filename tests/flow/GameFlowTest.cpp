@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(Records, GameOverRecordFlow,
                                                       300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The screen's button responds from the moment it takes clicks, while the
+// population still counts up.
+TEST_F(GameFlowTest, TheWayBackFromGameOverWorksAsSoonAsTheScreenIsShown) {
+    StartNewGame();
+    data->populationScore = 40000;
+    Raise("OnGameOver");
+    ASSERT_TRUE(RunUntil([&] {
+        const UIGameOver* screen = GetGame().ui.Get()->Shown<UIGameOver>();
+        return screen != nullptr && screen->IsShown();
+    }));
+    t.Frames(1);
+    EXPECT_EQ(Action(), GameAction::GameOver);
+    EXPECT_LT(GetGame().ui.Get()->Shown<UIGameOver>()->DisplayValue(), 40000) << "still counting";
+    Raise("OnHighscoreGameFinished");
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu, 5.0));
+}
+
 TEST_F(GameFlowTest, GameOverDuringTheJokerAnimationStillEnds) {
     StartNewGame();
     Raise("OnGetNewJoker");  // the in-game display's sequence sets Busy for a while

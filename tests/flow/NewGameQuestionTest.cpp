@@ -41,8 +41,7 @@ void PrintTo(const AnswerCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class NewGameAnswer : public NewGameQuestionTest,
-                      public ::testing::WithParamInterface<AnswerCase> {
+class NewGameAnswer : public NewGameQuestionTest, public ::testing::WithParamInterface<AnswerCase> {
   public:
     using NewGameQuestionTest::Raise;
 };
@@ -53,9 +52,8 @@ TEST_P(NewGameAnswer, OnlyStartGivesUpTheSavedCity) {
     AskNewGame();
     c.answer(*this, t);
     if (c.startsNewGame) {
-        ASSERT_TRUE(RunUntil([&] {
-            return Action() == GameAction::HighscoreGame && BoardReady();
-        }));
+        ASSERT_TRUE(
+            RunUntil([&] { return Action() == GameAction::HighscoreGame && BoardReady(); }));
         // A fresh board's own start, not the saved city's.
         EXPECT_LT(data->populationScore, kSavedPopulation);
         EXPECT_LT(GameState::LoadPopulationScore(), kSavedPopulation);
@@ -75,34 +73,34 @@ TEST_P(NewGameAnswer, OnlyStartGivesUpTheSavedCity) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, NewGameAnswer,
-    ::testing::Values(
-        AnswerCase{"Cancel", [](NewGameQuestionTest& test, TestEngine&) {
-                       static_cast<NewGameAnswer&>(test).Raise("OnNewGameCancel");
-                   },
-                   false},
-        AnswerCase{"Escape",
-                   [](NewGameQuestionTest&, TestEngine& t) {
-                       t.engine.GetInput().PressKey("Escape");
-                   },
-                   false},
-        // Cancel holds the focus: the key that presses the focused button cancels.
-        AnswerCase{"Return",
-                   [](NewGameQuestionTest&, TestEngine& t) {
-                       t.engine.GetInput().PressKey("Return");
-                   },
-                   false},
-        AnswerCase{"AnotherNewGame",
-                   [](NewGameQuestionTest& test, TestEngine& t) {
-                       static_cast<NewGameAnswer&>(test).Raise("OnNewGame");
-                       t.Seconds(2.0);
-                       static_cast<NewGameAnswer&>(test).Raise("OnNewGameCancel");
-                   },
-                   false},
-        AnswerCase{"Start",
-                   [](NewGameQuestionTest& test, TestEngine&) {
-                       static_cast<NewGameAnswer&>(test).Raise("OnNewGameStart");
-                   },
-                   true}),
+    ::testing::Values(AnswerCase{"Cancel",
+                                 [](NewGameQuestionTest& test, TestEngine&) {
+                                     static_cast<NewGameAnswer&>(test).Raise("OnNewGameCancel");
+                                 },
+                                 false},
+                      AnswerCase{"Escape",
+                                 [](NewGameQuestionTest&, TestEngine& t) {
+                                     t.engine.GetInput().PressKey("Escape");
+                                 },
+                                 false},
+                      // Cancel holds the focus: the key that presses the focused button cancels.
+                      AnswerCase{"Return",
+                                 [](NewGameQuestionTest&, TestEngine& t) {
+                                     t.engine.GetInput().PressKey("Return");
+                                 },
+                                 false},
+                      AnswerCase{"AnotherNewGame",
+                                 [](NewGameQuestionTest& test, TestEngine& t) {
+                                     static_cast<NewGameAnswer&>(test).Raise("OnNewGame");
+                                     t.Seconds(2.0);
+                                     static_cast<NewGameAnswer&>(test).Raise("OnNewGameCancel");
+                                 },
+                                 false},
+                      AnswerCase{"Start",
+                                 [](NewGameQuestionTest& test, TestEngine&) {
+                                     static_cast<NewGameAnswer&>(test).Raise("OnNewGameStart");
+                                 },
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NewGameQuestionTest, TheQuestionFocusesCancel) {
@@ -117,7 +115,8 @@ TEST_F(NewGameQuestionTest, WithoutASavedGameNothingIsAsked) {
     ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
     ASSERT_FALSE(GameState::IsGameSaved());
     Raise("OnNewGame");
-    ASSERT_TRUE(RunUntil([&] { return Action() != GameAction::Busy && Action() != GameAction::MainMenu; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Action() != GameAction::Busy && Action() != GameAction::MainMenu; }));
     EXPECT_FALSE(Asking());
     EXPECT_NE(GetGame().level.Get()->grid.Get(), nullptr);
 }

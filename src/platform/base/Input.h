@@ -26,6 +26,7 @@ class Input {
         return positionsDown_.count(position) != 0;
     }
     bool EscapeWentDown() const { return KeyWentDown("Escape"); }
+    bool AnyKeyWentDown() const { return !keysDown_.empty() || !positionsDown_.empty(); }
     bool ShiftHeld() const { return shiftHeld_; }
 
     void MovePointer(const glm::vec2& position);
