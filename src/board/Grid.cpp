@@ -19,6 +19,8 @@ namespace pz {
 
 namespace {
 constexpr int kRowLength = 5;
+// As the scheduler's: a float duration would otherwise end a frame late.
+constexpr double kPauseSlack = 1e-6;
 constexpr int kJokerLimitStep = 250;
 constexpr int kJokerLimitMax = 1000;
 constexpr float kMergeArcHeight = 0.2f;
@@ -148,10 +150,14 @@ std::vector<Ref<Tile>> Grid::PickStartTiles() const {
 Process Grid::OnCreateStartingBlocks() {
     const std::vector<Ref<Tile>> startTiles = PickStartTiles();
     co_await FadeInBorder();
-    co_await WaitSeconds{RandomPause()};
+    for (const double end = PauseEnd(); !BuildUpPauseOver(end);) {
+        co_await NextFrame{};
+    }
     for (const Ref<Tile>& tile : startTiles) {
         if (PlaceStartingBlock(tile.Get())) {
-            co_await WaitSeconds{RandomPause()};
+            for (const double end = PauseEnd(); !BuildUpPauseOver(end);) {
+                co_await NextFrame{};
+            }
         }
     }
     co_await OnCreateNextBlock();
@@ -177,7 +183,9 @@ Process Grid::Load() {
     co_await FadeInBorder();
     for (const Ref<Tile>& tile : tiles) {
         if (RestoreBlock(tile.Get())) {
-            co_await WaitSeconds{RandomPause()};
+            for (const double end = PauseEnd(); !BuildUpPauseOver(end);) {
+                co_await NextFrame{};
+            }
         }
     }
     for (int nr = 0; nr < QUEUE_LENGTH; ++nr) {
@@ -230,11 +238,23 @@ float Grid::RandomPause() {
                                          AnimationSettings::STARTING_BLOCK_CREATION_TIMEOUT_MAX);
 }
 
+// The build-up's pauses are waited frame by frame, so that a skip can end
+// one; they end on the frame WaitSeconds would end them. The pause is drawn
+// either way: a skip changes how long the build-up takes, never what it
+// draws.
+double Grid::PauseEnd() {
+    return GetEngine().Time() + RandomPause();
+}
+
+bool Grid::BuildUpPauseOver(double end) const {
+    return skipBuildUp_ || GetEngine().Time() + kPauseSlack >= end;
+}
+
 // ---- Animations -----------------------------------------------------------
 
 Process Grid::FadeInBorder() {
     float t = 0.0f;
-    while (t < 1.0f) {
+    while (t < 1.0f && !skipBuildUp_) {
         if (SpriteRenderer* outline = border.Get()) {
             outline->SetColor({1.0f, 1.0f, 1.0f, t});
         }

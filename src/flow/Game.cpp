@@ -10,6 +10,8 @@
 #include "flow/InputListener.h"
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
+#include "platform/base/Input.h"
+#include "platform/runtime/Engine.h"
 #include "ui/UI.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHighscoreGame.h"
@@ -71,6 +73,32 @@ void Game::Awake() {
 void Game::Start() {
     Init();
     StartProcess(InitProcess());
+}
+
+// The build-up of the board and the wait for the game's screen are for
+// watching; a player who clicks or presses a key has seen enough. The board
+// comes out as it would have, and its screen fades in as soon as it is done.
+void Game::Update() {
+    if (!loadingLevel_) {
+        return;
+    }
+    Level* current = level.Get();
+    const Input& input = GetEngine().GetInput();
+    if (!skipWanted_ && (input.PointerWentDown() || input.AnyKeyWentDown())) {
+        skipWanted_ = true;
+        if (current != nullptr) {
+            current->SkipBuildUp();
+        }
+    }
+    UI* root = ui.Get();
+    if (skipWanted_ && root != nullptr && current != nullptr && current->IsBuiltUp()) {
+        for (UIEntity* screen : {static_cast<UIEntity*>(root->Shown<UIHighscoreGame>()),
+                                 static_cast<UIEntity*>(root->Shown<UITutorialHint>())}) {
+            if (screen != nullptr) {
+                screen->SkipDelay();
+            }
+        }
+    }
 }
 
 bool Game::IsBusy() const {
@@ -265,14 +293,18 @@ Process Game::LoadGameProcess(bool isNewGame) {
     // The question (when it was asked) fades out with the menu.
     StartProcess(HideScreen<UINewGameQuestion>(ui.Get(), 0.0f));
     co_await HideScreen<UIMainMenu>(ui.Get(), 0.0f);
+    loadingLevel_ = true;
+    skipWanted_ = false;
     if (Level* current = level.Get()) {
         co_await current->Load(isNewGame);
     }
     if (GameState::HasSeenTutorialHint()) {
         co_await ShowScreen<UIHighscoreGame>(ui.Get(), kGameScreenDelay);
+        loadingLevel_ = false;
         SetAction(GameAction::HighscoreGame);
     } else {
         co_await ShowScreen<UITutorialHint>(ui.Get(), kGameScreenDelay);
+        loadingLevel_ = false;
         SetAction(GameAction::Tutorial);
     }
 }

@@ -37,6 +37,8 @@ class Game : public Entity {
     const HandlerTable& Handlers() const override;
     void Awake() override;
     void Start() override;
+    // While a level loads: a click or key skips its build-up.
+    void Update() override;
 
     void OnNewGame();
     void OnNewGameCancel();
@@ -77,6 +79,9 @@ class Game : public Entity {
     template <class From, class To>
     Process SwitchScreenProcess(GameAction then);
     Process OnHighscoreGameFinishedProcess();
+
+    bool loadingLevel_ = false;
+    bool skipWanted_ = false;
 };
 
 }  // namespace pz
