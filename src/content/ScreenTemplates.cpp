@@ -282,9 +282,13 @@ void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, c
     count.align = TextAlign::Left;
     display.jokerCardsDisplayText = &count;
     UIText& next =
-        kit.Label(panel, "NextJokerLabel", {kTopRight, {-20.0f, -50.0f}, {130.0f, 18.0f}},
+        kit.Label(panel, "NextJokerLabel", {kTopRight, {-20.0f, -24.0f}, {130.0f, 18.0f}},
                   kit.Tr("game.nextjoker"), 14.0f, Palette::kInkSoft);
     next.align = TextAlign::Right;
+    UIText& points = kit.Label(panel, "JokerPoints", {kTopRight, {-20.0f, -46.0f}, {150.0f, 22.0f}},
+                               "0 / 0", 17.0f, Palette::kInk, true);
+    points.align = TextAlign::Right;
+    display.jokerPointsDisplayText = &points;
 
     const Place gauge{kBottomLeft, {20.0f, 16.0f}, {240.0f, 18.0f}};
     kit.Image(kit.Element(panel, "GaugeGlow", {kBottomLeft, {0.0f, -8.0f}, {280.0f, 68.0f}}),
@@ -397,6 +401,13 @@ void BuildJokerMenu(const UiKit& kit, SceneObject& root) {
             kTop, {220.0f * static_cast<float>(column - 1), -84.0f - 202.0f * row}, size};
         JokerCard(kit, panel, menu, offer, place, card);
         ++index;
+    }
+    UIText& held = kit.Label(panel, "HeldJokers", {kBottomLeft, {30.0f, 40.0f}, {220.0f, 30.0f}},
+                             "", 20.0f, Palette::kInk, true);
+    held.align = TextAlign::Left;
+    menu.heldText = &held;
+    if (const Localization* table = kit.Table()) {
+        menu.heldLocalizedText = LocalizedString(*table, "jokermenu.held");
     }
     menu.buttons.emplace_back(
         &kit.Button<UIButton>(panel, "JokerCancelButton", {kBottom, {0.0f, 26.0f}, {240.0f, 56.0f}},

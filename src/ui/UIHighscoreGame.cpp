@@ -23,7 +23,8 @@ void PlayWithSoundOn(const Ref<AudioSource>& sound) {
 }  // namespace
 
 PZ_REFERENCES(UIHighscoreGame, UIEntity, scoreDisplayText, jokerCardsDisplayText,
-              jokerPointsDisplayProgress, animator, jokerSound, jokerCardSound)
+              jokerPointsDisplayProgress, jokerPointsDisplayText, animator, jokerSound,
+              jokerCardSound)
 
 const HandlerTable& UIHighscoreGame::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UIHighscoreGame>({
@@ -51,6 +52,17 @@ void UIHighscoreGame::Init() {
     }
     isGetJokerProcess = false;
     UpdatePopulation();
+    ShowJokerPoints();
+}
+
+// The limit rises with every card; the number shows by how much.
+void UIHighscoreGame::ShowJokerPoints() const {
+    UIText* text = jokerPointsDisplayText.Get();
+    if (text == nullptr || sharedGameData == nullptr) {
+        return;
+    }
+    text->SetText(std::to_string(jokerPointsDisplayValue) + " / " +
+                  std::to_string(sharedGameData->jokerPointLimit));
 }
 
 void UIHighscoreGame::UpdatePopulation() {
@@ -71,6 +83,7 @@ void UIHighscoreGame::Update() {
     if (UIText* text = jokerCardsDisplayText.Get()) {
         text->SetText(std::to_string(sharedGameData->currentJokerCards));
     }
+    ShowJokerPoints();
     if (isGetJokerProcess) {
         return;
     }

@@ -29,6 +29,8 @@ class UIHighscoreGame : public UIEntity {
     Ref<UIText> scoreDisplayText;
     Ref<UIText> jokerCardsDisplayText;
     Ref<UIImage> jokerPointsDisplayProgress;
+    // Optional: the gauge's points against its limit, "120 / 250".
+    Ref<UIText> jokerPointsDisplayText;
     Ref<Animator> animator;
     Ref<AudioSource> jokerSound;
     Ref<AudioSource> jokerCardSound;
@@ -60,6 +62,7 @@ class UIHighscoreGame : public UIEntity {
     ProcessRef jokerProcess;
     void UpdatePopulation();
     void SetGaugeFill(float fill) const;
+    void ShowJokerPoints() const;
     float GaugeFill() const;
 
     std::int32_t scoreDisplayValue = 0;

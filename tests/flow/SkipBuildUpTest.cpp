@@ -20,9 +20,9 @@ using nlohmann::json;
 
 struct SkipCase {
     const char* name;
-    bool continued;     // a saved game continued, else a new game
-    const char* skip;   // the script line that skips
-    double skipAfter;   // game seconds after the menu's button
+    bool continued;    // a saved game continued, else a new game
+    const char* skip;  // the script line that skips
+    double skipAfter;  // game seconds after the menu's button
 };
 
 void PrintTo(const SkipCase& c, std::ostream* os) {
