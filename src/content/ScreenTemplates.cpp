@@ -330,6 +330,10 @@ void BuildHighscoreGame(const UiKit& kit, SceneObject& root, SoundBank& sounds) 
     display.scoreDisplayText = &value;
 
     JokerPanel(kit, root, display, card);
+    SceneObject& queue = kit.Element(root, "QueueLabel", {kMiddle, {0.0f, 0.0f}, {260.0f, 34.0f}});
+    kit.ShadowedLabel(queue, "Text", {kMiddle, {0.0f, 0.0f}, {260.0f, 34.0f}}, kit.Tr("game.queue"),
+                      22.0f, true);
+    display.queueLabel = queue.GetComponent<RectTransform>();
     display.buttons.emplace_back(&kit.Button<UIButton>(
         root, "JokerMenuButton", {kTopLeft, {24.0f, -258.0f}, {280.0f, 56.0f}},
         kit.Tr("game.jokermenu"), {"OnClickContinue", "OnJokerMenu"}, ButtonStyle::Primary, 23.0f));
