@@ -1,7 +1,8 @@
 // What the island around the board costs: cloning the environment template
 // (a level load), a headless frame while it rises (a process per block and
 // the camera shakes they start), and a frame once it stands still, against
-// the same frame without it.
+// the same frame without it; and synthesising the island's looping
+// ambience, which start-up does on the sound bank's thread.
 //
 // Run with e.g. `bench_effects --benchmark_min_time=1`.
 
@@ -11,6 +12,7 @@
 
 #include "content/EffectTemplates.h"
 #include "content/GameEvents.h"
+#include "content/SoundBank.h"
 #include "core/Entity.h"
 #include "core/Logger.h"
 #include "effects/Environment.h"
@@ -97,6 +99,18 @@ void BM_FrameWithIsland(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithIsland)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One bank per round: the clip is made on its first request only.
+void BM_SynthesiseAmbience(benchmark::State& state) {
+    std::ostringstream out;
+    std::ostringstream err;
+    pz::Console console{out, err};
+    for (auto _ : state) {
+        pz::SoundBank bank(console);
+        benchmark::DoNotOptimize(bank.Get("ambience"));
+    }
+}
+BENCHMARK(BM_SynthesiseAmbience)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,6 +20,8 @@ namespace pz {
 
 namespace {
 constexpr int kRowLength = 5;
+// As the scheduler's: a float duration would otherwise end a frame late.
+constexpr double kPauseSlack = 1e-6;
 constexpr int kJokerLimitStep = 250;
 constexpr int kJokerLimitMax = 1000;
 constexpr float kMergeArcHeight = 0.2f;
@@ -152,10 +154,14 @@ Process Grid::OnCreateStartingBlocks() {
     isGameRecorded = false;
     const std::vector<Ref<Tile>> startTiles = PickStartTiles();
     co_await FadeInBorder();
-    co_await WaitSeconds{RandomPause()};
+    for (const double end = PauseEnd(); !BuildUpPauseOver(end);) {
+        co_await NextFrame{};
+    }
     for (const Ref<Tile>& tile : startTiles) {
         if (PlaceStartingBlock(tile.Get())) {
-            co_await WaitSeconds{RandomPause()};
+            for (const double end = PauseEnd(); !BuildUpPauseOver(end);) {
+                co_await NextFrame{};
+            }
         }
     }
     co_await OnCreateNextBlock();
@@ -184,7 +190,9 @@ Process Grid::Load() {
     co_await FadeInBorder();
     for (const Ref<Tile>& tile : tiles) {
         if (RestoreBlock(tile.Get())) {
-            co_await WaitSeconds{RandomPause()};
+            for (const double end = PauseEnd(); !BuildUpPauseOver(end);) {
+                co_await NextFrame{};
+            }
         }
     }
     for (int nr = 0; nr < QUEUE_LENGTH; ++nr) {
@@ -240,11 +248,23 @@ float Grid::RandomPause() {
     return pause / AnimationSettings::Speed(Context());
 }
 
+// The build-up's pauses are waited frame by frame, so that a skip can end
+// one; they end on the frame WaitSeconds would end them. The pause is drawn
+// either way: a skip changes how long the build-up takes, never what it
+// draws.
+double Grid::PauseEnd() {
+    return GetEngine().Time() + RandomPause();
+}
+
+bool Grid::BuildUpPauseOver(double end) const {
+    return skipBuildUp_ || GetEngine().Time() + kPauseSlack >= end;
+}
+
 // ---- Animations -----------------------------------------------------------
 
 Process Grid::FadeInBorder() {
     float t = 0.0f;
-    while (t < 1.0f) {
+    while (t < 1.0f && !skipBuildUp_) {
         if (SpriteRenderer* outline = border.Get()) {
             outline->SetColor({1.0f, 1.0f, 1.0f, t});
         }

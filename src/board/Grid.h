@@ -54,6 +54,10 @@ class Grid : public Entity {
     // The building types of the queue, head first (-1 for a missing entry).
     std::vector<int> NextBlockTypes() const;
     bool IsInitialized() const { return isInitialized; }
+    // The player does not want to watch the build-up or the restore: its
+    // pauses and the border's fade end at once. The same buildings come, in
+    // the same order, drawn from the same random numbers.
+    void SkipBuildUp() { skipBuildUp_ = true; }
     bool IsNextTileReady() const { return isNextTileReady; }
     bool IsMergeProcessComplete() const { return isMergeProcessComplete; }
     int MergeIterations() const { return mergeIterations; }
@@ -102,6 +106,10 @@ class Grid : public Entity {
     int RestoredBlockType(const Tile& tile) const;
     int RestoredNextBlock(int nr) const;
     float RandomPause();
+    // A pause of the build-up: its end in game time, and whether it is
+    // over (at once when the build-up is skipped).
+    double PauseEnd();
+    bool BuildUpPauseOver(double end) const;
     std::span<const int> ScoreTable() const;
     int MergeScore(int type) const;
 
@@ -109,6 +117,7 @@ class Grid : public Entity {
     std::vector<int> nextBlockWeights;
     std::vector<Ref<SceneObject>> nextBlocks;
     bool isInitialized = false;
+    bool skipBuildUp_ = false;
     bool isNextTileReady = false;
     bool isMergeProcessComplete = true;
     int mergeIterations = 0;

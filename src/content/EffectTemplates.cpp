@@ -148,7 +148,7 @@ void AddBurst(SceneObject& root, const Burst& burst, int index, const glm::vec3&
 }
 
 // The sound manager's sources: each on a child of the clip's name.
-constexpr std::array<std::pair<const char*, Ref<AudioSource> AudioManager::*>, 7> kManagerSounds{{
+constexpr std::array<std::pair<const char*, Ref<AudioSource> AudioManager::*>, 8> kManagerSounds{{
     {"mouseEnter", &AudioManager::mouseEnter},
     {"mouseClick", &AudioManager::mouseClick},
     {"placeBuilding", &AudioManager::placeBuilding},
@@ -156,6 +156,7 @@ constexpr std::array<std::pair<const char*, Ref<AudioSource> AudioManager::*>, 7
     {"createBuilding", &AudioManager::createBuilding},
     {"createEnvironment", &AudioManager::createEnvironment},
     {"firework", &AudioManager::firework},
+    {"ambience", &AudioManager::ambience},
 }};
 
 }  // namespace
@@ -199,6 +200,11 @@ void EffectTemplates::Register(Engine& engine) {
             auto& source = holder.AddComponent<AudioSource>();
             source.clip = bank->Get(name);
             manager.*field = &source;
+        }
+        if (AudioSource* bed = manager.ambience.Get()) {
+            bed->loop = true;
+            bed->bus = AudioBus::Ambience;
+            bed->volume = AudioManager::AMBIENCE_VOLUME;
         }
     });
 }

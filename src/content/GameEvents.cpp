@@ -23,7 +23,7 @@ const std::vector<std::string>& GameEvents::Names() {
         "OnCreateEnvironment", "OnSwitchSound", "OnTutorialNext", "OnTutorialPrevious",
         // raised by keys and buttons
         "OnHelp", "OnHelpClose", "OnAbout", "OnAboutClose", "OnOptions", "OnOptionsBack",
-        "OnOptionsLanguage", "OnScores", "OnScoresBack"};
+        "OnOptionsLanguage", "OnScores", "OnScoresBack", "OnNewGameCancel", "OnNewGameStart"};
     return names;
 }
 

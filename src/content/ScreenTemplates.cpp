@@ -41,6 +41,7 @@
 #include "ui/UIOptionControl.h"
 #include "ui/UIOptions.h"
 #include "ui/UIScores.h"
+#include "ui/UINewGameQuestion.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -222,6 +223,29 @@ void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     }
 }
 
+// Over the main menu: Cancel on the left, where the eye starts, and the one
+// that takes the focus; Start in the accent colour on the right.
+void BuildNewGameQuestion(const UiKit& kit, SceneObject& root) {
+    kit.ScreenRoot(root, ScreenTemplates::kModalLayer);
+    UINewGameQuestion& question = root.AddComponent<UINewGameQuestion>();
+    kit.Dim(root);
+    SceneObject& panel =
+        kit.Panel(root, "QuestionPanel", {kMiddle, {0.0f, 0.0f}, {560.0f, 290.0f}});
+    kit.Label(panel, "Title", {kTop, {0.0f, -28.0f}, {500.0f, 44.0f}},
+              kit.Tr("newgame.question.title"), 32.0f, Palette::kInk, true);
+    kit.Label(panel, "Text", {kTop, {0.0f, -84.0f}, {500.0f, 70.0f}},
+              kit.Tr("newgame.question.text"), 22.0f, Palette::kInk);
+    UIButton& cancel = kit.Button<UIButton>(
+        panel, "NewGameCancelButton", {kBottom, {-128.0f, 30.0f}, {232.0f, 60.0f}},
+        kit.Tr("newgame.question.cancel"), {"OnClickBackToMenu", "OnNewGameCancel"},
+        ButtonStyle::Secondary);
+    question.buttons.emplace_back(&cancel);
+    question.cancelButton = &cancel;
+    question.buttons.emplace_back(&kit.Button<UIButton>(
+        panel, "NewGameStartButton", {kBottom, {128.0f, 30.0f}, {232.0f, 60.0f}},
+        kit.Tr("newgame.question.start"), {"OnClickNewGame", "OnNewGameStart"}));
+}
+
 // ---- In-game display -------------------------------------------------------
 
 // The joker sequence: the gauge glows, a card springs from it and flies
@@ -288,6 +312,10 @@ void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, c
         kit.Label(panel, "NextJokerLabel", {kTopRight, {-20.0f, -68.0f}, {240.0f, 24.0f}},
                   kit.Tr("game.nextjoker"), 14.0f, Palette::kInkSoft);
     next.align = TextAlign::Right;
+    UIText& points = kit.Label(panel, "JokerPoints", {kTopRight, {-20.0f, -46.0f}, {150.0f, 22.0f}},
+                               "0 / 0", 17.0f, Palette::kInk, true);
+    points.align = TextAlign::Right;
+    display.jokerPointsDisplayText = &points;
 
     const Place gauge{kBottomLeft, {20.0f, 14.0f}, {240.0f, 18.0f}};
     kit.Image(kit.Element(panel, "GaugeGlow", {kBottomLeft, {0.0f, -8.0f}, {280.0f, 68.0f}}),
@@ -329,6 +357,10 @@ void BuildHighscoreGame(const UiKit& kit, SceneObject& root, SoundBank& sounds) 
     display.scoreDisplayText = &value;
 
     JokerPanel(kit, root, display, card);
+    SceneObject& queue = kit.Element(root, "QueueLabel", {kMiddle, {0.0f, 0.0f}, {260.0f, 34.0f}});
+    kit.ShadowedLabel(queue, "Text", {kMiddle, {0.0f, 0.0f}, {260.0f, 34.0f}}, kit.Tr("game.queue"),
+                      22.0f, true);
+    display.queueLabel = queue.GetComponent<RectTransform>();
     display.buttons.emplace_back(&kit.Button<UIButton>(
         root, "JokerMenuButton", {kTopLeft, {24.0f, -274.0f}, {280.0f, 56.0f}},
         kit.Tr("game.jokermenu"), {"OnClickContinue", "OnJokerMenu"}, ButtonStyle::Primary, 23.0f));
@@ -401,6 +433,13 @@ void BuildJokerMenu(const UiKit& kit, SceneObject& root) {
             kTop, {220.0f * static_cast<float>(column - 1), -84.0f - 202.0f * row}, size};
         JokerCard(kit, panel, menu, offer, place, card);
         ++index;
+    }
+    UIText& held = kit.Label(panel, "HeldJokers", {kBottomLeft, {30.0f, 40.0f}, {220.0f, 30.0f}},
+                             "", 20.0f, Palette::kInk, true);
+    held.align = TextAlign::Left;
+    menu.heldText = &held;
+    if (const Localization* table = kit.Table()) {
+        menu.heldLocalizedText = LocalizedString(*table, "jokermenu.held");
     }
     menu.buttons.emplace_back(
         &kit.Button<UIButton>(panel, "JokerCancelButton", {kBottom, {0.0f, 26.0f}, {240.0f, 56.0f}},
@@ -748,6 +787,8 @@ void ScreenTemplates::Register(Engine& engine) {
                        [kit](SceneObject& root) { BuildAdditionalScore(*kit, root); });
     templates.Register(UIMainMenu::kClassName,
                        [kit](SceneObject& root) { BuildMainMenu(*kit, root); });
+    templates.Register(UINewGameQuestion::kClassName,
+                       [kit](SceneObject& root) { BuildNewGameQuestion(*kit, root); });
     templates.Register(UIHighscoreGame::kClassName, [kit, sounds](SceneObject& root) {
         BuildHighscoreGame(*kit, root, *sounds);
     });

@@ -381,12 +381,131 @@ AudioClip JokerCard() {
     return Finish("jokerCard", std::move(s), -6.0f, 0.002f, 0.05f);
 }
 
+// ---- The island's ambience ---------------------------------------------------
+
+constexpr float kAmbienceLoop = 16.0f;  // seconds
+constexpr float kAmbienceSeam = 0.5f;   // the cross-fade that closes the loop
+constexpr float kAmbiencePeakDb = -12.0f;
+
+// The surf: noise darkened by two one-pole low-passes, swelling with each of
+// the four waves a loop brings in, each a little different.
+void AddSurf(Signal& out) {
+    std::uint32_t state = 0xA11A;
+    const float smooth = 1.0f - std::exp(-kTwoPi * 420.0f / kRate);
+    float low1 = 0.0f;
+    float low2 = 0.0f;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        low1 += smooth * (NextNoise(state) - low1);
+        low2 += smooth * (low1 - low2);
+        const float phase = kTwoPi * 4.0f * t / kAmbienceLoop;
+        const float swell = 0.5f + 0.5f * std::sin(phase - 0.5f * kPi);
+        const float shape = 0.8f + 0.2f * std::sin(kTwoPi * t / kAmbienceLoop);
+        out[i] += low2 * (0.25f + 0.75f * swell * swell * shape);
+    }
+}
+
+// A breath of wind: band-passed noise whose centre and strength wander
+// slowly (a whole number of cycles per loop).
+void AddWind(Signal& out, float amp) {
+    constexpr std::size_t kControlInterval = 32;
+    constexpr float kQ = 1.6f;
+    std::uint32_t state = 0xB22B;
+    const float k = 1.0f / kQ;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+    float ic1 = 0.0f;
+    float ic2 = 0.0f;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const float cycle = kTwoPi * t / kAmbienceLoop;
+        if (i % kControlInterval == 0) {
+            const float cutoff =
+                650.0f + 300.0f * std::sin(cycle) + 120.0f * std::sin(3.0f * cycle + 1.0f);
+            const float g = std::tan(kPi * cutoff / kRate);
+            a1 = 1.0f / (1.0f + g * (g + k));
+            a2 = g * a1;
+            a3 = g * a2;
+        }
+        const float v3 = NextNoise(state) - ic2;
+        const float v1 = a1 * ic1 + a2 * v3;
+        const float v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2.0f * v1 - ic1;
+        ic2 = 2.0f * v2 - ic2;
+        const float gust = 0.6f + 0.4f * std::sin(2.0f * cycle + 0.7f);
+        out[i] += amp * gust * k * v1;
+    }
+}
+
+// A few birds far off: little groups of gliding whistles, well inside the
+// loop so that none is cut by the seam.
+void AddBirds(Signal& out, float amp) {
+    struct Call {
+        float start;
+        int notes;
+        float pitch;
+    };
+    constexpr std::array<Call, 4> kCalls{
+        {{2.3f, 3, 3400.0f}, {6.9f, 2, 2800.0f}, {10.4f, 4, 3800.0f}, {13.1f, 2, 3100.0f}}};
+    for (const Call& call : kCalls) {
+        for (int n = 0; n < call.notes; ++n) {
+            const float start = call.start + 0.13f * static_cast<float>(n);
+            const float f = call.pitch * (1.0f + 0.04f * static_cast<float>(n % 2));
+            AddSine(out, start, 0.1f, f, f * 1.25f, 0.06f, amp, 0.006f, 0.03f);
+            AddSine(out, start, 0.08f, 2.0f * f, 2.5f * f, 0.06f, 0.2f * amp, 0.006f, 0.02f);
+        }
+    }
+}
+
+float RootMeanSquare(const Signal& signal) {
+    double sum = 0.0;
+    for (float sample : signal) {
+        sum += static_cast<double>(sample) * sample;
+    }
+    return signal.empty() ? 0.0f
+                          : static_cast<float>(std::sqrt(sum / static_cast<double>(signal.size())));
+}
+
+// The island under the game: surf, wind and now and then a bird, quiet, made
+// to loop. It is made longer than the loop by the seam's length; that extra
+// part is faded into the loop's start, so that the loop's last sample runs
+// on into its first as two neighbouring samples of one sound do.
+AudioClip Ambience() {
+    Signal s = MakeSignal(kAmbienceLoop + kAmbienceSeam);
+    AddSurf(s);
+    const float bed = RootMeanSquare(s);
+    AddWind(s, 0.6f * bed);
+    AddBirds(s, 0.9f * bed);
+    const auto loop = static_cast<std::size_t>(std::lround(kAmbienceLoop * kRate));
+    const auto seam = static_cast<std::size_t>(std::lround(kAmbienceSeam * kRate));
+    for (std::size_t i = 0; i < seam; ++i) {
+        // Equal power: the two parts are unrelated noise.
+        const float x = 0.5f * kPi * static_cast<float>(i) / static_cast<float>(seam);
+        s[i] = s[i] * std::sin(x) + s[loop + i] * std::cos(x);
+    }
+    s.resize(loop);
+    float peak = 0.0f;
+    for (float sample : s) {
+        peak = std::max(peak, std::abs(sample));
+    }
+    const float scale = peak > 0.0f ? std::pow(10.0f, kAmbiencePeakDb / 20.0f) / peak : 0.0f;
+    AudioClip clip;
+    clip.name = "ambience";
+    clip.sampleRate = SoundBank::kSampleRate;
+    clip.samples.reserve(s.size());
+    for (float sample : s) {
+        clip.samples.push_back(static_cast<std::int16_t>(std::lround(sample * scale * 32767.0f)));
+    }
+    return clip;
+}
+
 struct Recipe {
     std::string_view name;
     AudioClip (*make)();
 };
 
-constexpr std::array<Recipe, 9> kRecipes{{
+constexpr std::array<Recipe, 10> kRecipes{{
     {"mouseEnter", MouseEnter},
     {"mouseClick", MouseClick},
     {"placeBuilding", PlaceBuilding},
@@ -396,6 +515,7 @@ constexpr std::array<Recipe, 9> kRecipes{{
     {"firework", Firework},
     {"joker", Joker},
     {"jokerCard", JokerCard},
+    {"ambience", Ambience},
 }};
 
 // The recipe of that name, or null.

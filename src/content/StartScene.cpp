@@ -72,7 +72,9 @@ void StartScene::Build(Engine& engine, const StartOptions& options) {
                                                      "OnOptionsBack",
                                                      "OnOptionsLanguage",
                                                      "OnScores",
-                                                     "OnScoresBack"});
+                                                     "OnScoresBack",
+                                                     "OnNewGameCancel",
+                                                     "OnNewGameStart"});
 
     if (options.showFps) {
         if (SceneObject* counter = engine.GetTemplates().Find("FrameCounter")) {

@@ -136,7 +136,8 @@ void UiKit::BuildButton(UIButton& button, const Place& place, std::string captio
     AddPlacedRect(root, place);
 
     Place under{{0.5f, 0.5f}, {0.0f, -kEdgeDepth}, place.size};
-    Image(Element(root, "Edge", under), SpriteShape::RoundedRect, EdgeColor(style), kButtonRadius);
+    button.edge = &Image(Element(root, "Edge", under), SpriteShape::RoundedRect, EdgeColor(style),
+                         kButtonRadius);
     SceneObject& face = Element(root, "Face", {{0.5f, 0.5f}, {0.0f, 0.0f}, place.size});
     UIImage& image = Image(face, SpriteShape::RoundedRect, Palette::kWhite, kButtonRadius);
     image.raycastTarget = true;

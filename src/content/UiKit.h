@@ -86,8 +86,8 @@ class UiKit {
     // A full-screen veil that darkens the world behind a modal screen.
     void Dim(SceneObject& parent) const;
 
-    // A button with a white face (its `image`) on a coloured edge and a dark
-    // caption that shrinks with the face. `T` is UIButton or a subclass.
+    // A button with a white face (its `image`) on a coloured edge (its
+    // `edge`) and a dark caption that sinks with the face. `T` is UIButton or a subclass.
     template <class T>
     T& Button(SceneObject& parent, std::string name, const Place& place, std::string caption,
               std::initializer_list<std::string_view> clickEvents,

@@ -8,7 +8,7 @@
 namespace pz {
 
 PZ_REFERENCES(AudioManager, Entity, mouseEnter, mouseClick, placeBuilding, mergeBuilding,
-              createBuilding, createEnvironment, firework)
+              createBuilding, createEnvironment, firework, ambience)
 
 const HandlerTable& AudioManager::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<AudioManager>({
@@ -82,6 +82,19 @@ void AudioManager::PlayWithPitch(const Ref<AudioSource>& audio, float min, float
         source->pitch = pitch;
     }
     Play(source);
+}
+
+void AudioManager::Update() {
+    AudioSource* bed = ambience.Get();
+    if (bed == nullptr) {
+        return;
+    }
+    const bool wanted = GameState::IsSoundEnabled();
+    if (wanted && !bed->IsPlaying()) {
+        bed->Play();
+    } else if (!wanted && bed->IsPlaying()) {
+        bed->Stop();
+    }
 }
 
 void AudioManager::Play(AudioSource* audio) {

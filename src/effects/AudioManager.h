@@ -9,7 +9,9 @@ class AudioSource;
 
 // Plays the game's sound effects in answer to events, under the player's
 // sound setting. Board sounds get a random pitch each time; every firework
-// bang plays on a short-lived object of its own, so bangs overlap.
+// bang plays on a short-lived object of its own, so bangs overlap. The
+// island's ambience loops under everything while the sound is on, on the
+// engine's ambience bus (AudioDevice::SetBusGain(AudioBus::Ambience, gain)).
 class AudioManager : public Entity {
     PZ_ENTITY(AudioManager)
 
@@ -18,6 +20,8 @@ class AudioManager : public Entity {
     static constexpr const char* FireworkObjectName = "tmpFirework";
     // How long such an object lives; the bang is cut off then.
     static constexpr double FIREWORK_SOUND_LIFETIME = 2.0;
+    // The ambience's own level under the effects.
+    static constexpr float AMBIENCE_VOLUME = 0.5f;
 
     // Set in the template.
     Ref<AudioSource> mouseEnter;
@@ -27,11 +31,14 @@ class AudioManager : public Entity {
     Ref<AudioSource> createBuilding;
     Ref<AudioSource> createEnvironment;
     Ref<AudioSource> firework;  // supplies the bang's clip; never played itself
+    Ref<AudioSource> ambience;  // looping, on the ambience bus
 
     void VisitReferences(ReferenceVisitor& visitor) override;
 
   protected:
     const HandlerTable& Handlers() const override;
+    // Follows the sound switch with the ambience.
+    void Update() override;
 
   private:
     void OnEnterButton();

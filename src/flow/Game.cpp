@@ -11,6 +11,8 @@
 #include "flow/Level.h"
 #include "highscore/HighscoreManager.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/base/Input.h"
+#include "platform/runtime/Engine.h"
 #include "ui/UI.h"
 #include "ui/UIAbout.h"
 #include "ui/UIGameOver.h"
@@ -20,6 +22,7 @@
 #include "ui/UIMainMenu.h"
 #include "ui/UIOptions.h"
 #include "ui/UIScores.h"
+#include "ui/UINewGameQuestion.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -47,6 +50,8 @@ Process HideScreen(UI* ui, float delay) {
 const HandlerTable& Game::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<Game>({
         {"OnNewGame", &Game::OnNewGame},
+        {"OnNewGameCancel", &Game::OnNewGameCancel},
+        {"OnNewGameStart", &Game::OnNewGameStart},
         {"OnContinueGame", &Game::OnContinueGame},
         {"OnPauseGame", &Game::OnPauseGame},
         {"OnGameOver", &Game::OnGameOver},
@@ -84,6 +89,32 @@ void Game::Start() {
     StartProcess(InitProcess());
 }
 
+// The build-up of the board and the wait for the game's screen are for
+// watching; a player who clicks or presses a key has seen enough. The board
+// comes out as it would have, and its screen fades in as soon as it is done.
+void Game::Update() {
+    if (!loadingLevel_) {
+        return;
+    }
+    Level* current = level.Get();
+    const Input& input = GetEngine().GetInput();
+    if (!skipWanted_ && (input.PointerWentDown() || input.AnyKeyWentDown())) {
+        skipWanted_ = true;
+        if (current != nullptr) {
+            current->SkipBuildUp();
+        }
+    }
+    UI* root = ui.Get();
+    if (skipWanted_ && root != nullptr && current != nullptr && current->IsBuiltUp()) {
+        for (UIEntity* screen : {static_cast<UIEntity*>(root->Shown<UIHighscoreGame>()),
+                                 static_cast<UIEntity*>(root->Shown<UITutorialHint>())}) {
+            if (screen != nullptr) {
+                screen->SkipDelay();
+            }
+        }
+    }
+}
+
 bool Game::IsBusy() const {
     return sharedGameData == nullptr || sharedGameData->gameAction == GameAction::Busy;
 }
@@ -94,6 +125,18 @@ bool Game::IsBoardIdle() const {
     return board != nullptr && board->IsInitialized() && board->IsNextTileReady() &&
            board->IsMergeProcessComplete() && !board->IsTurnRunning() &&
            !board->IsJokerReplacementRunning();
+}
+
+template <class T>
+bool Game::IsShown() const {
+    const UI* root = ui.Get();
+    return root != nullptr && root->IsShown<T>();
+}
+
+bool Game::IsGameOverShown() const {
+    const UI* root = ui.Get();
+    const UIGameOver* screen = root != nullptr ? root->Shown<UIGameOver>() : nullptr;
+    return screen != nullptr && screen->IsShown();
 }
 
 void Game::SetAction(GameAction action) {
@@ -124,8 +167,29 @@ void Game::InitEntities() {
 
 // ---- Handlers --------------------------------------------------------------
 
+// A saved city is never thrown away by one click: the menu asks first, and
+// while it asks only its answers count.
 void Game::OnNewGame() {
-    if (!IsBusy()) {
+    if (IsBusy() || IsShown<UINewGameQuestion>()) {
+        return;
+    }
+    if (sharedGameData->gameAction == GameAction::MainMenu && GameState::IsGameSaved()) {
+        StartProcess(AskNewGameProcess());
+    } else {
+        StartProcess(LoadGameProcess(true));
+    }
+}
+
+void Game::OnNewGameCancel() {
+    if (!IsBusy() && IsShown<UINewGameQuestion>()) {
+        StartProcess(NewGameCancelProcess());
+    }
+}
+
+// Also how the quick start begins: without the question, there is nothing
+// to answer.
+void Game::OnNewGameStart() {
+    if (!IsBusy() && sharedGameData->gameAction == GameAction::MainMenu) {
         StartProcess(LoadGameProcess(true));
     }
 }
@@ -136,23 +200,41 @@ void Game::OnContinueGame() {
     }
 }
 
+// Escape (and the pause button): a dialog closes the way its safe answer
+// does; only a running game with none open pauses.
 void Game::OnPauseGame() {
-    if (sharedGameData == nullptr) {
+    if (IsBusy()) {
         return;
     }
-    const GameAction action = sharedGameData->gameAction;
-    // Escape on a screen of the main menu goes back to the menu.
-    if (action == GameAction::Options) {
-        OnOptionsBack();
-        return;
-    }
-    if (action == GameAction::Scores) {
-        OnScoresBack();
-        return;
-    }
-    if (action == GameAction::HighscoreGame || action == GameAction::JokerMenu ||
-        action == GameAction::Tutorial) {
-        StartProcess(PauseGameProcess());
+    switch (sharedGameData->gameAction) {
+        case GameAction::MainMenu:
+            OnNewGameCancel();
+            break;
+        case GameAction::HighscoreGame:
+            StartProcess(PauseGameProcess());
+            break;
+        case GameAction::JokerMenu:
+            OnJokerMenuCancel();
+            break;
+        case GameAction::Tutorial:
+            if (IsShown<UITutorialHint>()) {
+                OnTutorialHintNo();
+            } else {
+                OnTutorialClose();
+            }
+            break;
+        case GameAction::Options:
+            OnOptionsBack();
+            break;
+        case GameAction::Scores:
+            OnScoresBack();
+            break;
+        // The key help and About close through their own events.
+        case GameAction::Help:
+        case GameAction::About:
+        case GameAction::GameOver:
+        case GameAction::Busy:
+            break;
     }
 }
 
@@ -297,17 +379,35 @@ Process Game::InitProcess() {
     SetAction(GameAction::MainMenu);
 }
 
+Process Game::AskNewGameProcess() {
+    SetAction(GameAction::Busy);
+    co_await ShowScreen<UINewGameQuestion>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
+Process Game::NewGameCancelProcess() {
+    SetAction(GameAction::Busy);
+    co_await HideScreen<UINewGameQuestion>(ui.Get(), 0.0f);
+    SetAction(GameAction::MainMenu);
+}
+
 Process Game::LoadGameProcess(bool isNewGame) {
     SetAction(GameAction::Busy);
+    // The question (when it was asked) fades out with the menu.
+    StartProcess(HideScreen<UINewGameQuestion>(ui.Get(), 0.0f));
     co_await HideScreen<UIMainMenu>(ui.Get(), 0.0f);
+    loadingLevel_ = true;
+    skipWanted_ = false;
     if (Level* current = level.Get()) {
         co_await current->Load(isNewGame);
     }
     if (GameState::HasSeenTutorialHint()) {
         co_await ShowScreen<UIHighscoreGame>(ui.Get(), kGameScreenDelay);
+        loadingLevel_ = false;
         SetAction(GameAction::HighscoreGame);
     } else {
         co_await ShowScreen<UITutorialHint>(ui.Get(), kGameScreenDelay);
+        loadingLevel_ = false;
         SetAction(GameAction::Tutorial);
     }
 }
@@ -345,7 +445,12 @@ Process Game::GameOverProcess() {
         }
         co_await NextFrame{};
     }
-    co_await ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay);
+    // The way back works as soon as the screen takes clicks, while the
+    // population still counts up.
+    const ProcessRef show = StartProcess(ShowScreen<UIGameOver>(ui.Get(), kGameOverScreenDelay));
+    while (show.IsRunning() && !IsGameOverShown()) {
+        co_await NextFrame{};
+    }
     GameState::SetIsGameSaved(0);
     SetAction(GameAction::GameOver);
 }

@@ -37,8 +37,12 @@ class Game : public Entity {
     const HandlerTable& Handlers() const override;
     void Awake() override;
     void Start() override;
+    // While a level loads: a click or key skips its build-up.
+    void Update() override;
 
     void OnNewGame();
+    void OnNewGameCancel();
+    void OnNewGameStart();
     void OnContinueGame();
     void OnPauseGame();
     void OnGameOver();
@@ -65,10 +69,15 @@ class Game : public Entity {
   private:
     bool IsBusy() const;
     bool IsBoardIdle() const;
+    template <class T>
+    bool IsShown() const;
+    bool IsGameOverShown() const;
     void SetAction(GameAction action);
     void InitEntities();
 
     Process InitProcess();
+    Process AskNewGameProcess();
+    Process NewGameCancelProcess();
     Process LoadGameProcess(bool isNewGame);
     Process PauseGameProcess();
     Process GameOverProcess();
@@ -85,6 +94,9 @@ class Game : public Entity {
     Process CloseOverlayProcess(GameAction then);
 
     GameAction helpReturnsTo_ = GameAction::MainMenu;
+
+    bool loadingLevel_ = false;
+    bool skipWanted_ = false;
 };
 
 }  // namespace pz

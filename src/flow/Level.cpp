@@ -9,7 +9,20 @@ namespace pz {
 
 PZ_REFERENCES(Level, Entity, environment, grid)
 
+void Level::SkipBuildUp() {
+    skipBuildUp_ = true;
+    if (Grid* board = grid.Get()) {
+        board->SkipBuildUp();
+    }
+}
+
+bool Level::IsBuiltUp() const {
+    const Grid* board = grid.Get();
+    return board != nullptr && board->IsInitialized();
+}
+
 Process Level::Load(bool isNewGame) {
+    skipBuildUp_ = false;
     if (sharedGameData != nullptr) {
         SharedGameData& data = *sharedGameData;
         data.populationScore = isNewGame ? 0 : GameState::LoadPopulationScore();
@@ -24,10 +37,16 @@ Process Level::Load(bool isNewGame) {
     if (Environment* surroundings = environment.Get()) {
         surroundings->Show();
     }
+    // Not cut short by a skip: the surroundings draw random numbers while
+    // they rise, and the board must draw its start from the same point of
+    // the sequence as in a game watched to the end.
     co_await WaitSeconds{GRID_DELAY};
     grid = InstantiateEntity<Grid>();
     if (Grid* board = grid.Get()) {
         board->Load(isNewGame);
+        if (skipBuildUp_) {
+            board->SkipBuildUp();
+        }
     }
 }
 

@@ -25,8 +25,16 @@ class Level : public Entity {
 
     Process Load(bool isNewGame);
     Process UnloadLevelProcess();
+    // Ends the board's build-up or restore at once (see Grid::SkipBuildUp),
+    // also when asked before the board is there, for this load.
+    void SkipBuildUp();
+    // The board is there and complete.
+    bool IsBuiltUp() const;
 
     void VisitReferences(ReferenceVisitor& visitor) override;
+
+  private:
+    bool skipBuildUp_ = false;
 };
 
 }  // namespace pz

@@ -18,7 +18,7 @@ void QuickStart::Update() {
         return;
     }
     done_ = true;
-    GameEventManager::Raise(GameEvents::Get(engine.GetAssets(), "OnNewGame"));
+    GameEventManager::Raise(GameEvents::Get(engine.GetAssets(), "OnNewGameStart"));
     engine.GetScene().Destroy(GetSceneObject());
 }
 

@@ -44,8 +44,17 @@ void UI::OnShowAdditionalScore() {
     }
     const int score = manager->IntArg(1);
     const int mergeIterations = manager->IntArg(2);
+    // The popups still over this tile, which the new one keeps clear of.
+    std::vector<Rect> shown;
+    for (const auto& child : GetSceneObject().Children()) {
+        const AdditionalScore* other = child->GetComponent<AdditionalScore>();
+        if (other != nullptr && !child->IsDestroying() &&
+            other->TileName() == tile->GetSceneObject().Name()) {
+            shown.push_back(other->Footprint());
+        }
+    }
     if (AdditionalScore* popup = InstantiateEntity<AdditionalScore>(*source)) {
-        popup->Init(*tile, score, mergeIterations);
+        popup->Init(*tile, score, mergeIterations, shown);
     }
 }
 

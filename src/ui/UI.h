@@ -42,6 +42,19 @@ class UI : public Entity {
     template <class T>
     Process Hide(float delay);
 
+    // Whether a screen of exactly class T is listed (shown or fading in).
+    template <class T>
+    bool IsShown() const {
+        return LastListed(std::type_index(typeid(T))).has_value();
+    }
+
+    // The screen of exactly class T shown last, or null.
+    template <class T>
+    T* Shown() const {
+        const std::optional<std::size_t> found = LastListed(std::type_index(typeid(T)));
+        return found ? static_cast<T*>(acitveUIEntities[*found].screen.Get()) : nullptr;
+    }
+
     // In the order they were shown; a screen leaves when its hiding starts.
     const std::vector<ListedScreen>& ActiveUIEntities() const { return acitveUIEntities; }
 

@@ -1,22 +1,16 @@
 #include "ui/UIButton.h"
 
 #include "core/GameEvent.h"
+#include "core/SharedGameData.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/PointerEventTrigger.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
 
-namespace {
-
-void SetScale(Component& part, float scale) {
-    part.GetTransform().SetLocalScale(glm::vec3(scale));
-}
-
-}  // namespace
-
-PZ_REFERENCES(UIButton, Entity, image, icon, text)
+PZ_REFERENCES(UIButton, Entity, image, icon, edge, text)
 
 void UIButton::SetupButton() {
     Entity::Init();
@@ -38,7 +32,19 @@ void UIButton::SetupButton() {
         const UIButton* button = self.Get();
         return button == nullptr || button->IsDisabled();
     };
+    if (const UIImage* slab = edge.Get()) {
+        edgeColor_ = slab->GetColor();
+    }
     SetIsDisabled(false);
+}
+
+bool UIButton::IsResponsive() const {
+    return !isDisabled &&
+           (sharedGameData == nullptr || sharedGameData->gameAction != GameAction::Busy);
+}
+
+void UIButton::ShowEdge(bool disabled) {
+    Tint(edge, disabled ? disabledEdgeColor : edgeColor_);
 }
 
 void UIButton::SetIsDisabled(bool disabled) {
@@ -50,36 +56,76 @@ void UIButton::SetIsDisabled(bool disabled) {
         Tint(icon, tint);
     }
     Tint(text, tint);
+    ShowEdge(disabled);
+    shownResponsive_ = IsResponsive();
+    SetSunk(false);
+}
+
+// The game's state changes without the pointer moving: a button under it
+// takes on or drops its look then.
+void UIButton::Update() {
+    if (IsResponsive() != shownResponsive_) {
+        ShowLook();
+    }
+}
+
+void UIButton::ShowLook() {
+    const bool responsive = IsResponsive();
+    shownResponsive_ = responsive;
+    SetSunk(responsive && pressed_);
+    if (isDisabled) {
+        return;  // keeps the grey SetIsDisabled gave it
+    }
+    const glm::vec4 face = !responsive ? glm::vec4(1.0f)
+                           : pressed_  ? pressedColor
+                           : hovered_  ? selectedColor
+                                       : glm::vec4(1.0f);
+    Tint(image, face);
+    Tint(text, responsive && (hovered_ || pressed_) ? selectedColor : glm::vec4(1.0f));
+}
+
+// The face moves, with what stands on it, towards the edge below: the
+// button stays whole, only pushed in.
+void UIButton::SetSunk(bool sunk) {
+    if (sunk == sunk_) {
+        return;
+    }
+    sunk_ = sunk;
+    if (UIImage* face = image.Get()) {
+        if (auto* rect = face->GetSceneObject().GetComponent<RectTransform>()) {
+            rect->anchoredPosition.y += sunk ? -PRESSED_SINK : PRESSED_SINK;
+        }
+    }
 }
 
 void UIButton::OnPointerEnter() {
-    if (!isDisabled) {
-        SetPartsColor(selectedColor);
-    }
+    hovered_ = true;
+    ShowLook();
 }
 
 void UIButton::OnPointerExit() {
-    if (!isDisabled) {
-        SetPartsColor(glm::vec4(1.0f));
-    }
+    hovered_ = false;
+    ShowLook();
 }
 
 void UIButton::OnPointerDown() {
     if (isDisabled) {
         return;
     }
-    SetPartsColor(selectedColor);
-    SetPartsScale(PRESSED_SCALE);
-    if (GameEventManager* manager = EventManager()) {
+    pressed_ = true;
+    ShowLook();
+    GameEventManager* manager = EventManager();
+    if (manager != nullptr && IsResponsive()) {
         RaiseEvent(manager->OnEnterButton);
     }
 }
 
 void UIButton::OnPointerUp() {
+    pressed_ = false;
+    ShowLook();
     if (isDisabled) {
         return;
     }
-    SetPartsScale(1.0f);
     // A copy: a handler may reconfigure this button while the loop runs.
     const std::vector<GameEvent*> events = clickEvents;
     for (GameEvent* gameEvent : events) {
@@ -90,34 +136,6 @@ void UIButton::OnPointerUp() {
 void UIButton::ChangeText(std::string newText) {
     if (UIText* caption = text.Get()) {
         caption->SetText(std::move(newText));
-    }
-}
-
-std::vector<UIImage*> UIButton::Images() const {
-    std::vector<UIImage*> parts;
-    for (const Ref<UIImage>& part : {image, icon}) {
-        if (UIImage* present = part.Get()) {
-            parts.push_back(present);
-        }
-    }
-    return parts;
-}
-
-void UIButton::SetPartsColor(const glm::vec4& color) {
-    for (UIImage* part : Images()) {
-        part->SetColor(color);
-    }
-    if (UIText* caption = text.Get()) {
-        caption->SetColor(color);
-    }
-}
-
-void UIButton::SetPartsScale(float scale) {
-    for (UIImage* part : Images()) {
-        SetScale(*part, scale);
-    }
-    if (UIText* caption = text.Get()) {
-        SetScale(*caption, scale);
     }
 }
 

@@ -24,6 +24,7 @@ void UIButtonJokerBuilding::SetIsDisabled(bool disabled) {
     Tint(image, tint);
     Tint(text, tint);
     Tint(jokerIcon, tint);
+    ShowEdge(disabled);
     if (UIImage* symbol = icon.Get()) {
         symbol->sprite = disabled ? diabledIcon : enabledIcon;
     }

@@ -7,6 +7,11 @@ namespace pz {
 
 PZ_REFERENCES(UIEntity, Entity, buttons, canvasGroup)
 
+namespace {
+// As the scheduler's: a float duration would otherwise end a frame late.
+constexpr double kDelaySlack = 1e-6;
+}  // namespace
+
 CanvasGroup* UIEntity::GetCanvasGroup() const {
     return canvasGroup.Get();
 }
@@ -59,10 +64,14 @@ Process UIEntity::Hide(float delay) {
 
 Process UIEntity::Fade(float delay, float from, float to) {
     const Ref<UIEntity> self(this);
-    co_await WaitSeconds{delay};
-    if (!self) {
-        co_return;
-    }
+    // Frame by frame, ending on the frame WaitSeconds would end it.
+    const double end = GetEngine().Time() + delay;
+    do {
+        co_await NextFrame{};
+        if (!self) {
+            co_return;
+        }
+    } while (!skipDelay_ && GetEngine().Time() + kDelaySlack < end);
     float t = 0.0f;
     while (t < 1.0f) {
         SetAlpha(from + (to - from) * t);

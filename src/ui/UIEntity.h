@@ -32,6 +32,9 @@ class UIEntity : public Entity {
     virtual Process Hide(float delay);
 
     CanvasGroup* GetCanvasGroup() const;
+    // Ends a fade's starting delay now (the player would rather not wait);
+    // the fade itself still plays.
+    void SkipDelay() { skipDelay_ = true; }
 
     void VisitReferences(ReferenceVisitor& visitor) override;
 
@@ -43,6 +46,8 @@ class UIEntity : public Entity {
     // From one alpha to the other after `delay` seconds; ends early when
     // the screen goes.
     Process Fade(float delay, float from, float to);
+
+    bool skipDelay_ = false;
 };
 
 }  // namespace pz

@@ -7,6 +7,9 @@
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "platform/ui/Localization.h"
+#include "platform/base/Input.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {
@@ -83,15 +86,33 @@ void UIGameOver::SetPopulationScale(float scale) const {
     }
 }
 
+bool UIGameOver::IsShown() const {
+    const CanvasGroup* group = GetCanvasGroup();
+    return group != nullptr && group->interactable;
+}
+
+void UIGameOver::ShowValue(std::int32_t value) {
+    displayValue = value;
+    if (UIText* text = population.Get()) {
+        text->SetText(recordLocalizedText.FormatNumber(displayValue));
+    }
+}
+
+bool UIGameOver::SkipWanted() const {
+    const Input& input = GetEngine().GetInput();
+    return input.PointerWentDown() || input.AnyKeyWentDown();
+}
+
 Process UIGameOver::CountUp() {
     while (displayValue < PopulationScore()) {
+        if (SkipWanted()) {
+            ShowValue(PopulationScore());
+            co_return;  // the final number, without the pulse that celebrates the count
+        }
         const float gap = static_cast<float>(PopulationScore() - displayValue);
         const auto step =
             static_cast<std::int32_t>(gap * SCORE_INCREASE_SPEED * GetEngine().DeltaTime());
-        displayValue += std::max(1, step);
-        if (UIText* text = population.Get()) {
-            text->SetText(recordLocalizedText.FormatNumber(displayValue));
-        }
+        ShowValue(displayValue + std::max(1, step));
         co_await NextFrame{};
     }
     // Reduced motion keeps the pulse small.

@@ -14,7 +14,8 @@ class UIText;
 
 // The screen of a full board: after its fade-in it counts the final
 // population up from 0, fast at first and slower towards the end, then gives
-// the number a short pulse. It also says how the game stands to the record.
+// the number a short pulse; a click or key during the count shows the final
+// number at once. It also says how the game stands to the record.
 class UIGameOver : public UIEntity {
     PZ_ENTITY(UIGameOver)
 
@@ -44,6 +45,8 @@ class UIGameOver : public UIEntity {
     Process Show(float delay) override;
 
     std::int32_t DisplayValue() const { return displayValue; }
+    // Faded in: its button takes clicks (the count may still run).
+    bool IsShown() const;
 
     void VisitReferences(ReferenceVisitor& visitor) override;
 
@@ -52,6 +55,8 @@ class UIGameOver : public UIEntity {
     void ShowRecord();
     void ShowPlace();
     void SetPopulationScale(float scale) const;
+    void ShowValue(std::int32_t value);
+    bool SkipWanted() const;
     std::int32_t PopulationScore() const;
 
     std::int32_t displayValue = 0;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "board/Grid.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
@@ -23,7 +27,8 @@ void PlayWithSoundOn(const Ref<AudioSource>& sound) {
 }  // namespace
 
 PZ_REFERENCES(UIHighscoreGame, UIEntity, scoreDisplayText, jokerCardsDisplayText,
-              jokerCardsLabelText, jokerPointsDisplayProgress, animator, jokerSound, jokerCardSound)
+              jokerCardsLabelText, jokerPointsDisplayProgress, jokerPointsDisplayText, queueLabel,
+              animator, jokerSound, jokerCardSound)
 
 const HandlerTable& UIHighscoreGame::Handlers() const {
     static const HandlerTable table = HandlerTable::Of<UIHighscoreGame>({
@@ -51,6 +56,18 @@ void UIHighscoreGame::Init() {
     }
     isGetJokerProcess = false;
     UpdatePopulation();
+    ShowJokerPoints();
+    PlaceQueueLabel();
+}
+
+// The limit rises with every card; the number shows by how much.
+void UIHighscoreGame::ShowJokerPoints() const {
+    UIText* text = jokerPointsDisplayText.Get();
+    if (text == nullptr || sharedGameData == nullptr) {
+        return;
+    }
+    text->SetText(jokerCardsLocalizedText.FormatNumber(jokerPointsDisplayValue) + " / " +
+                  jokerCardsLocalizedText.FormatNumber(sharedGameData->jokerPointLimit));
 }
 
 void UIHighscoreGame::UpdatePopulation() {
@@ -63,7 +80,23 @@ void UIHighscoreGame::UpdatePopulation() {
     }
 }
 
+// Below the pier's middle on its side away from the board, where nothing
+// of the game is: a fixed step on the screen from the pier's middle.
+void UIHighscoreGame::PlaceQueueLabel() const {
+    RectTransform* label = queueLabel.Get();
+    const Camera* camera = Camera::Main(GetEngine().GetScene());
+    const Canvas* canvas = GetSceneObject().GetComponent<Canvas>();
+    if (label == nullptr || camera == nullptr) {
+        return;
+    }
+    const glm::vec3 pier = camera->WorldToScreenPoint(
+        {Grid::QUEUE_X, Grid::QUEUE_Y, 0.5f * (1.0f + Grid::QUEUE_LENGTH)});
+    const float scale = canvas != nullptr ? canvas->ScaleFactor() : 1.0f;
+    label->SetScreenPosition(glm::vec2(pier) + QUEUE_LABEL_OFFSET * scale);
+}
+
 void UIHighscoreGame::Update() {
+    PlaceQueueLabel();
     if (sharedGameData == nullptr) {
         return;
     }
@@ -75,6 +108,7 @@ void UIHighscoreGame::Update() {
         label != nullptr && !jokerCardsLocalizedText.IsEmpty()) {
         label->SetText(jokerCardsLocalizedText.GetCounted(sharedGameData->currentJokerCards));
     }
+    ShowJokerPoints();
     if (isGetJokerProcess) {
         return;
     }

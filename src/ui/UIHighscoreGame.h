@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/LocalizedString.h"
@@ -10,6 +12,7 @@
 namespace pz {
 
 class Animator;
+class RectTransform;
 class AudioSource;
 class UIImage;
 class UIText;
@@ -25,6 +28,8 @@ class UIHighscoreGame : public UIEntity {
     static constexpr float JOKER_FILL_SPEED = 0.6f;  // gauge per second while granting
     static constexpr float JOKER_HOLD_SECONDS = 0.7f;
     static constexpr std::int32_t MIN_COUNT_STEP = 2;
+    // From the pier's middle to the queue's label, in canvas units, y down.
+    static constexpr glm::vec2 QUEUE_LABEL_OFFSET{-150.0f, 66.0f};
 
     // Set on the template.
     Ref<UIText> scoreDisplayText;
@@ -33,6 +38,11 @@ class UIHighscoreGame : public UIEntity {
     Ref<UIText> jokerCardsLabelText;
     LocalizedString jokerCardsLocalizedText;
     Ref<UIImage> jokerPointsDisplayProgress;
+    // Optional: the gauge's points against its limit, "120 / 250".
+    Ref<UIText> jokerPointsDisplayText;
+    // Optional: the words beside the pier that say what its buildings are,
+    // kept over the pier as the camera moves.
+    Ref<RectTransform> queueLabel;
     Ref<Animator> animator;
     Ref<AudioSource> jokerSound;
     Ref<AudioSource> jokerCardSound;
@@ -64,6 +74,8 @@ class UIHighscoreGame : public UIEntity {
     ProcessRef jokerProcess;
     void UpdatePopulation();
     void SetGaugeFill(float fill) const;
+    void ShowJokerPoints() const;
+    void PlaceQueueLabel() const;
     float GaugeFill() const;
 
     std::int32_t scoreDisplayValue = 0;

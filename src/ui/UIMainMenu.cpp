@@ -95,12 +95,12 @@ Process UIMainMenu::HideHighscore() {
 }
 
 void UIMainMenu::SetHighscorePanel(float t) const {
-    SetLine(lineTopLeft, t);
-    SetLine(lineTopRight, t);
     UIText* text = highscoreText.Get();
     if (text == nullptr || text->GetText().empty()) {
         return;
     }
+    SetLine(lineTopLeft, t);
+    SetLine(lineTopRight, t);
     text->SetAlpha(t);
     SetLine(lineBottomLeft, t);
     SetLine(lineBottomRight, t);

@@ -11,8 +11,9 @@ class UIImage;
 class UIText;
 
 // The start screen: its buttons start or continue a game, switch the sound
-// and quit; its own code shows the personal record framed by four lines
-// that grow in after the fade-in, and names the sound setting.
+// and quit; its own code shows the personal record (when there is one)
+// framed by four lines that grow in after the fade-in, and names the sound
+// setting.
 class UIMainMenu : public UIEntity {
     PZ_ENTITY(UIMainMenu)
 
@@ -45,8 +46,8 @@ class UIMainMenu : public UIEntity {
     void ShowSoundSetting();
     Process ShowHighscore();
     Process HideHighscore();
-    // The record panel at progress `t`: the top lines always, the record and
-    // the bottom lines only when there is a record to show.
+    // The record panel at progress `t`: the record between its lines, or
+    // nothing at all when there is no record to show.
     void SetHighscorePanel(float t) const;
 };
 

@@ -141,9 +141,9 @@ class SoundBankTest : public ::testing::Test {
 };
 
 TEST_F(SoundBankTest, KnowsExactlyTheGamesSounds) {
-    const std::vector<std::string> expected{"mouseEnter",    "mouseClick",     "placeBuilding",
-                                            "mergeBuilding", "createBuilding", "createEnvironment",
-                                            "firework",      "joker",          "jokerCard"};
+    const std::vector<std::string> expected{
+        "mouseEnter",        "mouseClick", "placeBuilding", "mergeBuilding", "createBuilding",
+        "createEnvironment", "firework",   "joker",         "jokerCard",     "ambience"};
     EXPECT_EQ(SoundBank::Names(), expected);
     for (const std::string& name : SoundBank::Names()) {
         const auto clip = bank.Get(name);
@@ -277,6 +277,40 @@ INSTANTIATE_TEST_SUITE_P(Clips, SoundBankClipTest,
                                            ClipCase{"joker", 0.4, 0.9, -9.0, -5.0},
                                            ClipCase{"jokerCard", 0.2, 0.9, -9.0, -5.0}),
                          [](const auto& info) { return info.param.name; });
+
+// The ambience loops: its last sample runs on into its first as any two
+// neighbouring samples do, at the same level, without a dip to silence.
+TEST_F(SoundBankTest, TheAmbienceLoopsWithoutASeam) {
+    const auto clip = bank.Get("ambience");
+    ASSERT_NE(clip, nullptr);
+    const std::vector<std::int16_t>& s = clip->samples;
+    ASSERT_GT(clip->DurationSeconds(), 8.0) << "long enough not to be heard repeating soon";
+    std::vector<int> steps;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        steps.push_back(std::abs(s[i] - s[i - 1]));
+    }
+    std::sort(steps.begin(), steps.end());
+    const int usual = steps[steps.size() * 999 / 1000];
+    EXPECT_LE(std::abs(s.front() - s.back()), usual) << "a jump where the loop closes";
+
+    const auto window = static_cast<std::size_t>(0.25 * clip->sampleRate);
+    auto rms = [&](std::size_t from) {
+        double sum = 0.0;
+        for (std::size_t i = from; i < from + window; ++i) {
+            sum += static_cast<double>(s[i]) * s[i];
+        }
+        return std::sqrt(sum / static_cast<double>(window)) / 32768.0;
+    };
+    const double start = Db(rms(0));
+    const double end = Db(rms(s.size() - window));
+    EXPECT_NEAR(start, end, 4.0) << "the level changes where the loop closes";
+    EXPECT_GT(start, Db(Rms(*clip)) - 10.0) << "a dip at the loop's start";
+
+    const double peakDb = Db(Peak(*clip));
+    EXPECT_LT(peakDb, -9.0) << "an ambience stays quiet";
+    EXPECT_GT(peakDb, -18.0);
+    EXPECT_LT(std::abs(Mean(*clip)), 0.002) << "DC offset";
+}
 
 }  // namespace
 }  // namespace pz

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ class AudioManagerTest : public test::EffectsFixture {
     void SetUp() override {
         EffectsFixture::SetUp();
         manager = &Create<AudioManager>();
+        // The ambience starts in the first frame and loops from then on;
+        // the effects' plays are counted after it.
+        t.Frames(1);
+        Audio().ClearPlays();
     }
 
     std::vector<SceneObject*> TemporaryObjects() const {
@@ -39,13 +44,37 @@ TEST_F(AudioManagerTest, TemplateGivesEachSourceTheBanksClipOfItsName) {
         {"mergeBuilding", &manager->mergeBuilding},
         {"createBuilding", &manager->createBuilding},
         {"createEnvironment", &manager->createEnvironment},
-        {"firework", &manager->firework}};
+        {"firework", &manager->firework},
+        {"ambience", &manager->ambience}};
     for (const auto& [name, source] : sources) {
         ASSERT_NE(source->Get(), nullptr) << name;
         EXPECT_EQ((*source)->GetSceneObject().Parent(), &manager->GetSceneObject()) << name;
         ASSERT_NE((*source)->clip, nullptr) << name;
         EXPECT_EQ((*source)->clip->name, name);
     }
+}
+
+// The ambience loops on its own bus under the effects while the sound is on,
+// and follows the switch both ways.
+TEST_F(AudioManagerTest, TheAmbienceLoopsOnItsBusAndFollowsTheSoundSwitch) {
+    AudioSource& bed = *manager->ambience.Get();
+    EXPECT_TRUE(bed.loop);
+    EXPECT_EQ(bed.bus, AudioBus::Ambience);
+    EXPECT_TRUE(bed.IsPlaying());
+    t.Seconds(30.0);
+    EXPECT_TRUE(bed.IsPlaying()) << "still playing long after one pass of its clip";
+    EXPECT_TRUE(Audio().plays().empty()) << "a loop is not restarted";
+
+    GameState::SetIsSoundEnabled(0);
+    t.Frames(1);
+    EXPECT_FALSE(bed.IsPlaying());
+    Audio().SetBusGain(AudioBus::Ambience, 0.5f);
+    GameState::SetIsSoundEnabled(1);
+    t.Frames(1);
+    EXPECT_TRUE(bed.IsPlaying());
+    ASSERT_EQ(Audio().plays().size(), 1u);
+    EXPECT_EQ(Audio().plays().back().clip, "ambience");
+    EXPECT_FLOAT_EQ(Audio().plays().back().gain, 0.5f * AudioManager::AMBIENCE_VOLUME);
 }
 
 struct SoundCase {
@@ -128,7 +157,11 @@ TEST_F(AudioManagerTest, TheSettingNeitherStopsNorStartsWhatIsAlreadyThere) {
     GameState::SetIsSoundEnabled(1);
     t.Frames(1);
     EXPECT_FALSE(manager->mouseClick->IsPlaying());
-    EXPECT_EQ(Audio().plays().size(), 1u);
+    // The effects; the ambience follows the switch on purpose.
+    const auto& plays = Audio().plays();
+    EXPECT_EQ(std::count_if(plays.begin(), plays.end(),
+                            [](const auto& play) { return play.clip != "ambience"; }),
+              1);
 }
 
 // Every bang gets an object of its own, whatever the setting, and each goes

@@ -46,12 +46,12 @@ TEST_F(GameFlowTest, TheHintComesOnceThenGamesGoStraightIn) {
     t.Frames(2);
     Raise("OnPauseGame");
     ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
-    Raise("OnNewGame");
+    Raise("OnNewGameStart");  // over the saved game
     ASSERT_TRUE(RunUntil([&] { return Action() != GameAction::Busy; }));
     EXPECT_EQ(Action(), GameAction::HighscoreGame);
 }
 
-TEST_F(GameFlowTest, EscapeOnlyPausesAnIdleRunningGame) {
+TEST_F(GameFlowTest, EscapePausesAnIdleRunningGameAndClosesDialogs) {
     ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
     Raise("OnPauseGame");
     t.Frames(5);
@@ -61,15 +61,20 @@ TEST_F(GameFlowTest, EscapeOnlyPausesAnIdleRunningGame) {
     data->isGridReady = false;
     Raise("OnPauseGame");
     EXPECT_EQ(Action(), GameAction::HighscoreGame);
-    // In the joker menu the grid does not accept clicks: not ready either.
+    // In the joker menu Escape goes back to the game, as its Back button does.
     Raise("OnJokerMenu");
     ASSERT_TRUE(RunUntilAction(GameAction::JokerMenu));
     t.Frames(2);
     Raise("OnPauseGame");
-    t.Frames(2);
-    EXPECT_EQ(Action(), GameAction::JokerMenu);
-    Raise("OnJokerMenuCancel");
     ASSERT_TRUE(RunUntilAction(GameAction::HighscoreGame));
+    EXPECT_NE(GetGrid(), nullptr);
+    // So does it from the tutorial.
+    Raise("OnTutorial");
+    ASSERT_TRUE(RunUntilAction(GameAction::Tutorial));
+    t.Frames(2);
+    Raise("OnPauseGame");
+    ASSERT_TRUE(RunUntilAction(GameAction::HighscoreGame));
+    EXPECT_NE(GetGrid(), nullptr);
     t.Frames(2);
     t.engine.GetInput().PressKey("Escape");
     t.Frames(1);
@@ -77,6 +82,16 @@ TEST_F(GameFlowTest, EscapeOnlyPausesAnIdleRunningGame) {
     ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
     EXPECT_EQ(GetGrid(), nullptr);
     EXPECT_TRUE(GameState::IsGameSaved());
+}
+
+TEST_F(GameFlowTest, EscapeAnswersTheTutorialHintNo) {
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu));
+    Raise("OnNewGame");
+    ASSERT_TRUE(RunUntilAction(GameAction::Tutorial));
+    t.engine.GetInput().PressKey("Escape");
+    ASSERT_TRUE(RunUntilAction(GameAction::HighscoreGame));
+    EXPECT_TRUE(GameState::HasSeenTutorialHint());
+    EXPECT_NE(GetGrid(), nullptr);
 }
 
 TEST_F(GameFlowTest, GameOverRecordsTheScoreAndLeavingRemovesTheFireworkFirst) {
@@ -140,6 +155,23 @@ INSTANTIATE_TEST_SUITE_P(Records, GameOverRecordFlow,
                                            RecordCase{"FirstGameEver", -1, 300, "New record!",
                                                       300}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The screen's button responds from the moment it takes clicks, while the
+// population still counts up.
+TEST_F(GameFlowTest, TheWayBackFromGameOverWorksAsSoonAsTheScreenIsShown) {
+    StartNewGame();
+    data->populationScore = 40000;
+    Raise("OnGameOver");
+    ASSERT_TRUE(RunUntil([&] {
+        const UIGameOver* screen = GetGame().ui.Get()->Shown<UIGameOver>();
+        return screen != nullptr && screen->IsShown();
+    }));
+    t.Frames(1);
+    EXPECT_EQ(Action(), GameAction::GameOver);
+    EXPECT_LT(GetGame().ui.Get()->Shown<UIGameOver>()->DisplayValue(), 40000) << "still counting";
+    Raise("OnHighscoreGameFinished");
+    ASSERT_TRUE(RunUntilAction(GameAction::MainMenu, 5.0));
+}
 
 TEST_F(GameFlowTest, GameOverDuringTheJokerAnimationStillEnds) {
     StartNewGame();

@@ -54,7 +54,7 @@ std::string Join(const std::vector<std::string>& names) {
 std::vector<std::vector<std::string>> ScreensOf(GameAction action) {
     switch (action) {
         case GameAction::MainMenu:
-            return {{"UIMainMenu"}};
+            return {{"UIMainMenu"}, {"UIMainMenu", "UINewGameQuestion"}};
         case GameAction::HighscoreGame:
             return {{"UIHighscoreGame"}};
         case GameAction::GameOver:
@@ -145,7 +145,7 @@ std::vector<std::string> SoakChecker::AfterFrame(Engine& engine, KeyValueStore& 
     ObserveSaves(store, grid, *data);
     CheckTurnFlag(grid);
     ObserveGameOver(grid, *data);
-    ObserveMenu(engine, *data, deltaTime);
+    ObserveMenu(engine, *data, shown, deltaTime);
     CountGameFrame();
     if (data->gameAction == GameAction::Tutorial && lastAction_ != action) {
         ++stats_.tutorials;
@@ -500,9 +500,12 @@ void SoakChecker::ObserveGameOver(const Grid* grid, const SharedGameData& data) 
 }
 
 // Back in the settled main menu, the scene holds what it held the first
-// time: every board, screen, popup and effect of the game is gone.
-void SoakChecker::ObserveMenu(Engine& engine, const SharedGameData& data, double deltaTime) {
-    if (data.gameAction != GameAction::MainMenu) {
+// time: every board, screen, popup and effect of the game is gone. The menu
+// with the new-game question open is not that menu.
+void SoakChecker::ObserveMenu(Engine& engine, const SharedGameData& data,
+                              const std::vector<std::string>& shown, double deltaTime) {
+    if (data.gameAction != GameAction::MainMenu ||
+        shown != std::vector<std::string>{"UIMainMenu"}) {
         menuSeconds_ = 0.0;
         menuCompared_ = false;
         return;

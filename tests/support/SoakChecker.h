@@ -92,7 +92,8 @@ class SoakChecker {
     void ObserveSaves(KeyValueStore& store, const Grid* grid, const SharedGameData& data);
     void CheckTurnFlag(const Grid* grid);
     void ObserveGameOver(const Grid* grid, const SharedGameData& data);
-    void ObserveMenu(Engine& engine, const SharedGameData& data, double deltaTime);
+    void ObserveMenu(Engine& engine, const SharedGameData& data,
+                     const std::vector<std::string>& shown, double deltaTime);
     void CountGameFrame();
 
     BoardEventRecorder* recorder_ = nullptr;

@@ -24,12 +24,87 @@ TEST(AdditionalScoreText, IsTheNumberWithTheChainFactorFromTwoOn) {
         int iterations;
         std::string text;
     };
-    const Case cases[] = {{40, 1, "40"}, {120, 3, "120 x 3"}, {150, 2, "150 x 2"}, {10, 0, "10"},
-                          {-5, 1, "-5"}, {0, 7, "0 x 7"},     {25000, 1, "25000"}};
+    const Case cases[] = {
+        {40, 1, "40"}, {120, 3, "120 \u00d7 3"}, {150, 2, "150 \u00d7 2"}, {10, 0, "10"},
+        {-5, 1, "-5"}, {0, 7, "0 \u00d7 7"},     {25000, 1, "25000"}};
     for (const Case& c : cases) {
         EXPECT_EQ(AdditionalScore::FormatValue(c.score, c.iterations), c.text);
     }
 }
+
+// Where the popups of one turn go: a building somewhere in a window, the
+// turn's steps one after the other, each earlier popup risen by `drift`
+// pixels per later step.
+struct PlaceCase {
+    const char* name;
+    Rect building;
+    glm::vec2 screen;
+    int steps;
+    float drift;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.Min().x < b.Max().x && b.Min().x < a.Max().x && a.Min().y < b.Max().y &&
+           b.Min().y < a.Max().y;
+}
+
+class AdditionalScorePlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(AdditionalScorePlace, NeverCoversAnotherOrTheBuildingAndStaysInTheWindow) {
+    const PlaceCase& c = GetParam();
+    const glm::vec2 size{160.0f, 48.0f};
+    constexpr float kRise = 210.0f;
+    std::vector<Rect> placed;
+    for (int step = 0; step < c.steps; ++step) {
+        std::vector<Rect> shown;
+        for (std::size_t j = 0; j < placed.size(); ++j) {
+            Rect risen = placed[j];
+            risen.position.y -= c.drift * static_cast<float>(placed.size() - j);
+            shown.push_back(risen);
+        }
+        const glm::vec2 centre =
+            AdditionalScore::Place(c.building, step, shown, size, c.screen, kRise);
+        const Rect popup{centre - 0.5f * size, size};
+        EXPECT_FALSE(Overlap(popup, c.building)) << "step " << step << " covers the building";
+        for (const Rect& other : shown) {
+            EXPECT_FALSE(Overlap(popup, other)) << "step " << step << " covers an earlier one";
+        }
+        EXPECT_GE(popup.Min().x, 0.0f) << "step " << step;
+        EXPECT_LE(popup.Max().x, c.screen.x) << "step " << step;
+        EXPECT_GE(popup.Min().y - kRise, 0.0f) << "step " << step << " rises out of the window";
+        EXPECT_LE(popup.Max().y, c.screen.y) << "step " << step;
+        const glm::vec2 away = glm::abs(centre - c.building.Center());
+        // At most a second column out, where the first is full.
+        EXPECT_LE(away.x, 0.5f * c.building.size.x + 2.0f * (size.x + AdditionalScore::GAP))
+            << "step " << step << " far from its tile";
+        EXPECT_LT(away.y, c.building.size.y + 2.5f * size.y) << "step " << step;
+        placed.push_back(popup);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, AdditionalScorePlace,
+    ::testing::Values(
+        PlaceCase{"PlacementAlone", {{600.0f, 300.0f}, {80.0f, 90.0f}}, {1280.0f, 720.0f}, 1, 0.0f},
+        PlaceCase{
+            "ThreeStepChain", {{600.0f, 300.0f}, {80.0f, 90.0f}}, {1280.0f, 720.0f}, 4, 20.0f},
+        PlaceCase{
+            "ThreeStepChainAtOnce", {{600.0f, 300.0f}, {80.0f, 90.0f}}, {1280.0f, 720.0f}, 4, 0.0f},
+        PlaceCase{"LeftEdge", {{4.0f, 300.0f}, {80.0f, 90.0f}}, {1280.0f, 720.0f}, 3, 10.0f},
+        PlaceCase{"RightEdge", {{1196.0f, 300.0f}, {80.0f, 90.0f}}, {1280.0f, 720.0f}, 3, 10.0f},
+        PlaceCase{"NearTheTop", {{600.0f, 230.0f}, {80.0f, 90.0f}}, {1280.0f, 720.0f}, 2, 10.0f},
+        PlaceCase{"SmallWindowBottomCorner",
+                  {{700.0f, 380.0f}, {60.0f, 70.0f}},
+                  {800.0f, 500.0f},
+                  4,
+                  15.0f},
+        PlaceCase{
+            "TooNarrowForASide", {{120.0f, 300.0f}, {80.0f, 90.0f}}, {320.0f, 720.0f}, 1, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class AdditionalScoreTest : public ::testing::TestWithParam<double> {
   protected:
@@ -79,17 +154,19 @@ class AdditionalScoreTest : public ::testing::TestWithParam<double> {
     }
 };
 
-TEST_P(AdditionalScoreTest, AppearsAboveItsTileAtOnceThenRisesAndIsGoneAfterFourSeconds) {
+TEST_P(AdditionalScoreTest, AppearsBesideItsTileAtOnceThenRisesAndIsGoneAfterFourSeconds) {
     const double frame = GetParam();
     AdditionalScore* popup = Report(120, 3);
     ASSERT_NE(popup, nullptr);
     const Ref<AdditionalScore> ref(popup);
-    EXPECT_EQ(popup->value->GetText(), "120 x 3") << "written on the frame of the report";
+    EXPECT_EQ(popup->value->GetText(), "120 \u00d7 3") << "written on the frame of the report";
     EXPECT_EQ(Scale(*popup), 0.0f);
     const glm::vec2 start =
         popup->GetSceneObject().GetComponent<RectTransform>()->GetScreenPosition();
-    EXPECT_NEAR(start.x, Expected().x, 0.01f);
-    EXPECT_NEAR(start.y, Expected().y, 0.01f);
+    // The first step of a turn: left of the building, about level with its top.
+    EXPECT_LT(start.x, Expected().x - 30.0f);
+    EXPECT_GT(start.x, Expected().x - 250.0f);
+    EXPECT_NEAR(start.y, Expected().y, 60.0f);
 
     glm::vec2 last = Where(*popup);
     float biggest = 0.0f;
@@ -124,7 +201,7 @@ TEST_F(AdditionalScoreTest, APlainPlacementShowsTheNumberAloneAndPopupsLiveSideB
     AdditionalScore* second = Report(150, 2);
     ASSERT_NE(first, second);
     EXPECT_EQ(first->value->GetText(), "40");
-    EXPECT_EQ(second->value->GetText(), "150 x 2");
+    EXPECT_EQ(second->value->GetText(), "150 \u00d7 2");
     const Ref<AdditionalScore> firstRef(first);
     const Ref<AdditionalScore> secondRef(second);
     f.t.Seconds(3.05);
@@ -151,7 +228,7 @@ TEST_F(AdditionalScoreTest, TheShadeFollowsTheNumberAndItsFade) {
     ASSERT_NE(shade, nullptr);
     for (int frames : {1, 60, 90, 60}) {
         f.t.Frames(frames);
-        EXPECT_EQ(shade->GetText(), "150 x 2");
+        EXPECT_EQ(shade->GetText(), "150 \u00d7 2");
         // One frame behind: the fade steps after the updates.
         const float before = popup->value->color.a;
         f.t.Frames(1);

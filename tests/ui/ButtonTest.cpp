@@ -111,6 +111,24 @@ class ButtonTest : public ::testing::Test {
     }
     static float ScaleOf(Component* part) { return part->GetTransform().LocalScale().x; }
 
+    // The colour a part of `button` shows for a look: the face and the caption
+    // take it, the icon keeps its own, and every part keeps its alpha.
+    static glm::vec4 Expected(const UIButton& button, const Component* part, const glm::vec4& look,
+                              const glm::vec4& iconColor) {
+        const glm::vec4 own = ColorOf(const_cast<Component*>(part));
+        if (part == button.icon.Get()) {
+            return iconColor;
+        }
+        return {look.r, look.g, look.b, own.a};
+    }
+
+    static float FaceY(const UIButton& button) {
+        return button.image ? button.image->GetSceneObject()
+                                  .GetComponent<RectTransform>()
+                                  ->anchoredPosition.y
+                            : 0.0f;
+    }
+
     void PointAt(glm::vec2 point) {
         f.t.engine.GetInput().MovePointer(point);
         f.t.Frames(1);
@@ -127,33 +145,80 @@ class ButtonTest : public ::testing::Test {
 
 class PressAndRelease : public ButtonTest, public ::testing::WithParamInterface<Parts> {};
 
-TEST_P(PressAndRelease, TintsAndShrinksWhilePressedAndRaisesItsEventsOnRelease) {
+TEST_P(PressAndRelease, TintsUnderThePointerSinksWhilePressedAndRaisesItsEventsOnRelease) {
     UIButton& button = Make(GetParam());
+    const glm::vec4 iconColor = button.icon ? button.icon->color : kWhite;
+    const float restY = FaceY(button);
     PointAt({640.0f, 360.0f});
     for (Component* part : PartsOf(button)) {
-        EXPECT_EQ(ColorOf(part), kSelected) << "over the button";
+        EXPECT_EQ(ColorOf(part), Expected(button, part, kSelected, iconColor)) << "over the button";
         EXPECT_EQ(ScaleOf(part), 1.0f);
     }
     EXPECT_TRUE(f.log->order.empty());
 
     Press();
+    const glm::vec4 pressedFace = UIButton::pressedColor;
+    if (button.image) {
+        EXPECT_EQ(ColorOf(button.image.Get()),
+                  Expected(button, button.image.Get(), pressedFace, iconColor));
+        EXPECT_FLOAT_EQ(FaceY(button), restY - UIButton::PRESSED_SINK) << "the face sinks";
+    }
     for (Component* part : PartsOf(button)) {
-        EXPECT_EQ(ColorOf(part), kSelected);
-        EXPECT_FLOAT_EQ(ScaleOf(part), 0.8f);
+        EXPECT_EQ(ScaleOf(part), 1.0f) << "the button stays whole";
+    }
+    if (button.icon) {
+        EXPECT_EQ(button.icon->color, iconColor);
     }
     EXPECT_EQ(f.log->order, std::vector<std::string>{"OnEnterButton"});
 
     Release();
     for (Component* part : PartsOf(button)) {
-        EXPECT_EQ(ColorOf(part), kSelected) << "the tint stays until the pointer leaves";
-        EXPECT_EQ(ScaleOf(part), 1.0f);
+        EXPECT_EQ(ColorOf(part), Expected(button, part, kSelected, iconColor))
+            << "the tint stays until the pointer leaves";
     }
+    EXPECT_FLOAT_EQ(FaceY(button), restY);
     EXPECT_EQ(f.log->order, (std::vector<std::string>{"OnEnterButton", "OnNewGame", "OnTutorial"}));
 
     PointAt({20.0f, 20.0f});
     for (Component* part : PartsOf(button)) {
-        EXPECT_EQ(ColorOf(part), kWhite);
+        EXPECT_EQ(ColorOf(part), Expected(button, part, kWhite, iconColor));
     }
+}
+
+// While the game is between two screens a click does nothing, and the button
+// does not pretend otherwise; the look comes when the game settles.
+TEST_F(ButtonTest, WhileTheGameIsBusyNoHoverOrPressedLook) {
+    UIButton& button = Make({true, false, true});
+    const float restY = FaceY(button);
+    f.data->gameAction = GameAction::Busy;
+    PointAt({640.0f, 360.0f});
+    Press();
+    EXPECT_EQ(ColorOf(button.image.Get()), glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    EXPECT_EQ(ColorOf(button.text.Get()), glm::vec4(1.0f, 1.0f, 1.0f, 0.7f));
+    EXPECT_FLOAT_EQ(FaceY(button), restY);
+    EXPECT_EQ(f.log->Count("OnEnterButton"), 0) << "no click sound for a dead button";
+    Release();
+    f.data->gameAction = GameAction::GameOver;
+    f.t.Frames(1);
+    EXPECT_EQ(ColorOf(button.image.Get()), glm::vec4(glm::vec3(kSelected), 0.9f))
+        << "settled under the pointer";
+    f.data->gameAction = GameAction::Busy;
+    f.t.Frames(1);
+    EXPECT_EQ(ColorOf(button.image.Get()), glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+}
+
+TEST_F(ButtonTest, ADisabledButtonsEdgeLosesItsColour) {
+    UIButton& button = Make({true, false, true}, {640.0f, 360.0f}, {"OnNewGame"}, false);
+    UIImage& edge = Part(button.GetSceneObject(), "Edge").AddComponent<UIImage>();
+    const glm::vec4 accent{0.95f, 0.55f, 0.18f, 1.0f};
+    edge.color = accent;
+    button.edge = &edge;
+    button.SetupButton();
+    EXPECT_EQ(edge.color, accent);
+    button.SetIsDisabled(true);
+    EXPECT_EQ(edge.color, UIButton::disabledEdgeColor);
+    button.SetIsDisabled(false);
+    EXPECT_EQ(edge.color, accent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PressAndRelease,

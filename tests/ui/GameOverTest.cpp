@@ -99,6 +99,33 @@ TEST_F(GameOverTest, AThousandCountsFastThenByOnesAndEndsExactly) {
     EXPECT_EQ(frames.back().value, 1000);
 }
 
+// A click or any key during the count shows the final number at once.
+TEST_F(GameOverTest, AClickOrKeyCompletesTheCountAtOnce) {
+    for (const bool byKey : {false, true}) {
+        f.data->populationScore = 5000;
+        const ProcessRef show = f.Run(f.ui->Show<UIGameOver>(0.0f));
+        UIGameOver& screen = *f.Listed<UIGameOver>();
+        while (show.IsRunning() && screen.DisplayValue() < 100) {
+            f.t.Frames(1);
+        }
+        ASSERT_LT(screen.DisplayValue(), 5000);
+        if (byKey) {
+            f.t.engine.GetInput().PressKey("Space");
+        } else {
+            f.t.engine.GetInput().PressPointer();
+        }
+        f.t.Frames(1);
+        f.t.engine.GetInput().ReleasePointer();
+        EXPECT_EQ(screen.DisplayValue(), 5000) << (byKey ? "key" : "click");
+        EXPECT_EQ(screen.population->GetText(), "5000");
+        f.t.Frames(2);
+        EXPECT_FALSE(show.IsRunning());
+        EXPECT_EQ(screen.population->GetTransform().LocalScale().x, 1.0f);
+        f.Run(f.ui->Hide<UIGameOver>(0.0f));
+        f.t.Frames(40);
+    }
+}
+
 TEST_F(GameOverTest, ThePulseGrowsToOnePointFourAndAlmostBack) {
     const std::vector<Seen> frames = AfterFade(Watch(0));
     std::size_t top = 0;

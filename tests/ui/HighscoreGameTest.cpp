@@ -38,6 +38,25 @@ class HighscoreGameTest : public ::testing::Test {
     }
 };
 
+// The gauge's number follows the counting points and shows the limit as it
+// rises with each card.
+TEST_F(HighscoreGameTest, TheGaugeSaysItsPointsAgainstItsLimit) {
+    f.data->currentJokerPoints = 120;
+    f.data->jokerPointLimit = 250;
+    Show();
+    UIText& points = *f.Part<UIText>("JokerPoints");
+    EXPECT_EQ(points.GetText(), "120 / 250");
+    f.data->currentJokerPoints = 200;
+    f.t.Seconds(2.0);
+    EXPECT_EQ(points.GetText(), "200 / 250");
+    f.data->currentJokerPoints = 0;
+    f.data->jokerPointLimit = 500;
+    f.data->currentJokerCards = 2;
+    f.Raise("OnGetNewJoker");
+    f.t.Seconds(3.0);
+    EXPECT_EQ(points.GetText(), "0 / 500");
+}
+
 TEST_F(HighscoreGameTest, ADisplayStartsFromTheCurrentValuesWithoutCounting) {
     f.data->populationScore = 4321;
     f.data->currentJokerPoints = 125;

@@ -56,7 +56,7 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 
 class MainMenuRecord : public MainMenuTest, public ::testing::WithParamInterface<RecordCase> {};
 
-TEST_P(MainMenuRecord, ThePanelGrowsAfterTheFadeAroundTheRecordIfThereIsOne) {
+TEST_P(MainMenuRecord, ThePanelGrowsAfterTheFadeOnlyAroundARecord) {
     const RecordCase c = GetParam();
     const ProcessRef show = f.Run(f.ui->Show<UIMainMenu>(0.0f));
     UIMainMenu& menu = *f.Listed<UIMainMenu>();
@@ -71,11 +71,12 @@ TEST_P(MainMenuRecord, ThePanelGrowsAfterTheFadeAroundTheRecordIfThereIsOne) {
     EXPECT_EQ(menu.highscoreText->GetText(), c.text);
     const bool shown = !c.text.empty();
     const Line full{1.0f, 1.0f};
-    const Line bottom = shown ? full : Line{0.0f, 0.0f};
-    EXPECT_EQ(Of(menu.lineTopLeft), full);
-    EXPECT_EQ(Of(menu.lineTopRight), full);
-    EXPECT_EQ(Of(menu.lineBottomLeft), bottom);
-    EXPECT_EQ(Of(menu.lineBottomRight), bottom);
+    // Without a record no line frames an empty place.
+    const Line lines = shown ? full : Line{0.0f, 0.0f};
+    EXPECT_EQ(Of(menu.lineTopLeft), lines);
+    EXPECT_EQ(Of(menu.lineTopRight), lines);
+    EXPECT_EQ(Of(menu.lineBottomLeft), lines);
+    EXPECT_EQ(Of(menu.lineBottomRight), lines);
     EXPECT_EQ(menu.highscoreText->color.a, shown ? 1.0f : 0.0f);
 }
 

@@ -73,7 +73,51 @@ void AudioDevice::SetGain(SourceId id, float gain) {
         return;
     }
     source->gain = gain;
-    DoSetGain(id, gain);
+    DoSetGain(id, SoundingGain(*source));
+}
+
+float AudioDevice::SoundingGain(const Source& source) const {
+    return source.gain * BusGain(source.bus);
+}
+
+float AudioDevice::BusGain(AudioBus bus) const {
+    return busGains_[static_cast<std::size_t>(bus)];
+}
+
+void AudioDevice::SetBus(SourceId id, AudioBus bus) {
+    Source* source = Find(id, "SetBus");
+    if (source == nullptr) {
+        return;
+    }
+    source->bus = bus;
+    DoSetGain(id, SoundingGain(*source));
+}
+
+void AudioDevice::SetBusGain(AudioBus bus, float gain) {
+    if (!CheckRange(gain, 0.0f, true, kMaxGain, "bus gain", SourceId{})) {
+        return;
+    }
+    busGains_[static_cast<std::size_t>(bus)] = gain;
+    for (const auto& [id, source] : sources_) {
+        if (source.bus == bus) {
+            DoSetGain(id, SoundingGain(source));
+        }
+    }
+}
+
+void AudioDevice::SetLooping(SourceId id, bool looping) {
+    Source* source = Find(id, "SetLooping");
+    if (source == nullptr) {
+        return;
+    }
+    source->looping = looping;
+    DoSetLooping(id, looping);
+}
+
+void AudioDevice::Stop(SourceId id) {
+    if (Find(id, "Stop") != nullptr) {
+        DoStop(id);
+    }
 }
 
 void AudioDevice::Play(SourceId id) {
@@ -85,7 +129,9 @@ void AudioDevice::Play(SourceId id) {
         console_.Warning("Audio: " + Describe(id) + " has no clip to play");
         return;
     }
-    DoPlay(id, *source);
+    Source sounding = *source;
+    sounding.gain = SoundingGain(*source);
+    DoPlay(id, sounding);
 }
 
 bool AudioDevice::IsPlaying(SourceId id) const {

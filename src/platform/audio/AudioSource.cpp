@@ -6,7 +6,12 @@
 namespace pz {
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Component(other), clip(other.clip), pitch(other.pitch), volume(other.volume) {}
+    : Component(other),
+      clip(other.clip),
+      pitch(other.pitch),
+      volume(other.volume),
+      loop(other.loop),
+      bus(other.bus) {}
 
 AudioSource::~AudioSource() {
     // A voice exists only after Play(), which needs an owner; the engine's
@@ -35,8 +40,20 @@ void AudioSource::Play() {
         appliedClip_ = clip;
     }
     device.SetPitch(voice_, pitch);
+    device.SetBus(voice_, bus);
     device.SetGain(voice_, volume);
+    device.SetLooping(voice_, loop);
     device.Play(voice_);
+}
+
+void AudioSource::Stop() {
+    if (voice_ == SourceId{}) {
+        return;
+    }
+    AudioDevice& device = Context().Get<AudioDevice>();
+    if (device_ == &device) {
+        device.Stop(voice_);
+    }
 }
 
 bool AudioSource::IsPlaying() const {

@@ -23,12 +23,16 @@ class AudioSource : public Component {
     std::shared_ptr<const AudioClip> clip;
     float pitch = 1.0f;   // playback rate factor, (0, AudioDevice::kMaxPitch]
     float volume = 1.0f;  // linear gain, [0, AudioDevice::kMaxGain]
+    bool loop = false;    // plays until Stop()
+    AudioBus bus = AudioBus::Effects;
 
     // Plays the clip from its start with the current pitch and volume,
     // restarting it if it already plays. Values the device refuses (no clip,
     // a pitch out of range) get its warning and do not play or apply.
     void Play();
     bool IsPlaying() const;
+    // Stops the clip if it plays.
+    void Stop();
     // The device voice; no source before the first Play().
     SourceId Voice() const { return voice_; }
 

@@ -29,6 +29,7 @@ class Input {
         return positionsDown_.count(position) != 0;
     }
     bool EscapeWentDown() const { return KeyWentDown("Escape"); }
+    bool AnyKeyWentDown() const { return !keysDown_.empty() || !positionsDown_.empty(); }
     bool ShiftHeld() const { return shiftHeld_; }
     // The window lost the keyboard to another one this frame.
     bool FocusLost() const { return focusLost_; }

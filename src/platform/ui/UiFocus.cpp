@@ -38,6 +38,10 @@ bool UiFocus::HasFocus() const {
     return focused_.Get() != nullptr;
 }
 
+void UiFocus::Focus(PointerEventTrigger& trigger) {
+    focused_ = &trigger;
+}
+
 PointerEventTrigger* UiFocus::Focused() const {
     return focused_.Get();
 }

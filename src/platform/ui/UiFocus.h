@@ -44,6 +44,9 @@ class UiFocus {
     bool HasFocus() const;
     PointerEventTrigger* Focused() const;
     void Clear() { focused_.Reset(); }
+    // Puts the focus on `trigger` (a dialog's safe answer); it stays while
+    // the element can be reached, as one reached by the keys does.
+    void Focus(PointerEventTrigger& trigger);
     void SetArrowNavigation(bool on) { arrows_ = on; }
     bool ArrowNavigation() const { return arrows_; }
 

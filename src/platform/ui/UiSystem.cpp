@@ -280,6 +280,12 @@ void UiSystem::SetInterfaceScale(float scale) {
         scale == scale ? std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
 }
 
+void UiSystem::Focus(SceneObject& object) {
+    if (PointerEventTrigger* trigger = OwnTrigger(object)) {
+        focus_.Focus(*trigger);
+    }
+}
+
 SceneObject* UiSystem::FocusedObject() const {
     const PointerEventTrigger* trigger = focus_.Focused();
     return trigger != nullptr ? &trigger->GetSceneObject() : nullptr;

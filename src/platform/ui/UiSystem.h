@@ -57,6 +57,9 @@ class UiSystem {
     void SetArrowNavigation(bool on) { focus_.SetArrowNavigation(on); }
     bool HasFocus() const { return focus_.HasFocus(); }
     void ClearFocus() { focus_.Clear(); }
+    // Focuses the element of `object`'s own pointer trigger; nothing when it
+    // has none.
+    void Focus(SceneObject& object);
     // The object of the focused element's trigger, or null.
     SceneObject* FocusedObject() const;
 

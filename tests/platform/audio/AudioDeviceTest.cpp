@@ -112,6 +112,24 @@ TEST_F(NullAudioDeviceTest, RecordsEveryPlayWithClipPitchAndGain) {
     EXPECT_TRUE(device.plays().empty());
 }
 
+TEST_F(NullAudioDeviceTest, ALoopPlaysUntilStoppedAndRecordsItsBusGain) {
+    const SourceId id = SourceWith(second);
+    device.SetLooping(id, true);
+    device.SetBus(id, AudioBus::Ambience);
+    device.SetGain(id, 0.5f);
+    device.SetBusGain(AudioBus::Ambience, 0.5f);
+    device.Play(id);
+    now += 10.0;
+    EXPECT_TRUE(device.IsPlaying(id));
+    device.Stop(id);
+    EXPECT_FALSE(device.IsPlaying(id));
+    ASSERT_EQ(device.plays().size(), 1u);
+    EXPECT_FLOAT_EQ(device.plays()[0].gain, 0.25f);
+    device.SetBusGain(AudioBus::Ambience, -1.0f);
+    EXPECT_FLOAT_EQ(device.BusGain(AudioBus::Ambience), 0.5f) << "a bad gain is refused";
+    EXPECT_EQ(CountLines(console, ConsoleChannel::Warning), 1) << AllLines(console);
+}
+
 TEST_F(NullAudioDeviceTest, PlayingAgainRestartsTheClip) {
     const SourceId id = SourceWith(second);
     device.Play(id);
@@ -564,6 +582,44 @@ TEST_F(LoopbackTest, PlayingAgainRestartsFromTheBeginning) {
     EXPECT_GT(Rms(out, 4410, out.size()), 0.05);
     RenderSeconds(0.15);
     EXPECT_FALSE(device->IsPlaying(id));
+}
+
+TEST_F(LoopbackTest, ALoopingSourcePlaysOnUntilStopped) {
+    const SourceId id = device->CreateSource();
+    device->SetClip(id, SineClip("short", 0.2, 441.0));
+    device->SetLooping(id, true);
+    device->Play(id);
+    // Three times the clip's length: only a loop still sounds.
+    const auto out = RenderSeconds(0.6);
+    EXPECT_TRUE(device->IsPlaying(id));
+    EXPECT_GT(Rms(out, out.size() - 4410, out.size()), 0.05);
+    device->Stop(id);
+    EXPECT_FALSE(device->IsPlaying(id));
+    EXPECT_LT(Rms(RenderSeconds(0.1), 2000, 4410), 1e-4);
+    // Unlooped while it plays, it ends with the pass it is in.
+    device->Play(id);
+    RenderSeconds(0.3);
+    device->SetLooping(id, false);
+    RenderSeconds(0.2);
+    EXPECT_FALSE(device->IsPlaying(id));
+}
+
+// A bus's gain scales its own sources only, also those already playing.
+TEST_F(LoopbackTest, ABussGainScalesItsSourcesOnly) {
+    const auto clip = SineClip("tone", 1.0, 441.0, 0.1);
+    const SourceId effect = device->CreateSource();
+    device->SetClip(effect, clip);
+    device->Play(effect);
+    const double unity = Rms(RenderSeconds(0.2), 2000, 8820);
+    ASSERT_GT(unity, 0.01);
+    device->SetBusGain(AudioBus::Ambience, 0.25f);
+    EXPECT_NEAR(Rms(RenderSeconds(0.2), 2000, 8820) / unity, 1.0, 0.05) << "the effects bus";
+    device->SetBus(effect, AudioBus::Ambience);
+    EXPECT_NEAR(Rms(RenderSeconds(0.2), 2000, 8820) / unity, 0.25, 0.02) << "moved to the bus";
+    device->SetGain(effect, 2.0f);
+    EXPECT_NEAR(Rms(RenderSeconds(0.2), 2000, 8820) / unity, 0.5, 0.03) << "source times bus";
+    EXPECT_FLOAT_EQ(device->BusGain(AudioBus::Ambience), 0.25f);
+    EXPECT_FLOAT_EQ(device->BusGain(AudioBus::Effects), 1.0f);
 }
 
 TEST_F(LoopbackTest, ChangingTheClipStopsTheSource) {

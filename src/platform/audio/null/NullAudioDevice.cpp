@@ -53,12 +53,20 @@ void NullAudioDevice::DoPlay(SourceId id, const Source& source) {
     plays_.push_back({id, source.clip->name, source.pitch, source.gain, ListenerGain()});
 }
 
+void NullAudioDevice::DoSetLooping(SourceId id, bool looping) {
+    voices_[id].looping = looping;
+}
+
+void NullAudioDevice::DoStop(SourceId id) {
+    voices_[id].started = false;
+}
+
 bool NullAudioDevice::DoIsPlaying(SourceId id) const {
     const auto it = voices_.find(id);
     if (it == voices_.end() || !it->second.started) {
         return false;
     }
-    return Now() - it->second.startTime < it->second.length;
+    return it->second.looping || Now() - it->second.startTime < it->second.length;
 }
 
 double NullAudioDevice::Now() const {

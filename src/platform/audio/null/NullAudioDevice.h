@@ -39,6 +39,7 @@ class NullAudioDevice final : public AudioDevice {
         double length = 0.0;  // seconds from startTime until the clip ends
         float pitch = 1.0f;
         bool started = false;
+        bool looping = false;
     };
 
     void DoCreateSource(SourceId id) override;
@@ -46,6 +47,8 @@ class NullAudioDevice final : public AudioDevice {
     void DoSetClip(SourceId id, const Source& source) override;
     void DoSetPitch(SourceId id, float pitch) override;
     void DoSetGain(SourceId, float) override {}
+    void DoSetLooping(SourceId id, bool looping) override;
+    void DoStop(SourceId id) override;
     void DoPlay(SourceId id, const Source& source) override;
     bool DoIsPlaying(SourceId id) const override;
     void DoSetListenerGain(float) override {}

@@ -230,6 +230,26 @@ void OpenAlAudioDevice::DoPlay(SourceId id, const Source&) {
     CheckAl("playing " + Describe(id));
 }
 
+void OpenAlAudioDevice::DoSetLooping(SourceId id, bool looping) {
+    const Voice& voice = voices_[id];
+    if (voice.source == 0) {
+        return;  // already reported when the voice failed
+    }
+    MakeCurrent();
+    alSourcei(voice.source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    CheckAl("setting the looping of " + Describe(id));
+}
+
+void OpenAlAudioDevice::DoStop(SourceId id) {
+    const Voice& voice = voices_[id];
+    if (voice.source == 0) {
+        return;
+    }
+    MakeCurrent();
+    alSourceStop(voice.source);
+    CheckAl("stopping " + Describe(id));
+}
+
 bool OpenAlAudioDevice::DoIsPlaying(SourceId id) const {
     const auto it = voices_.find(id);
     if (it == voices_.end() || it->second.source == 0) {

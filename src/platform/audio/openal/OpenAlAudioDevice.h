@@ -72,6 +72,8 @@ class OpenAlAudioDevice final : public AudioDevice {
     void DoSetClip(SourceId id, const Source& source) override;
     void DoSetPitch(SourceId id, float pitch) override;
     void DoSetGain(SourceId id, float gain) override;
+    void DoSetLooping(SourceId id, bool looping) override;
+    void DoStop(SourceId id) override;
     void DoPlay(SourceId id, const Source& source) override;
     bool DoIsPlaying(SourceId id) const override;
     void DoSetListenerGain(float gain) override;
