@@ -38,10 +38,10 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UINewGameQuestion.h"
 #include "ui/UIOptionControl.h"
 #include "ui/UIOptions.h"
 #include "ui/UIScores.h"
-#include "ui/UINewGameQuestion.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -312,7 +312,7 @@ void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, c
         kit.Label(panel, "NextJokerLabel", {kTopRight, {-20.0f, -68.0f}, {240.0f, 24.0f}},
                   kit.Tr("game.nextjoker"), 14.0f, Palette::kInkSoft);
     next.align = TextAlign::Right;
-    UIText& points = kit.Label(panel, "JokerPoints", {kTopRight, {-20.0f, -46.0f}, {150.0f, 22.0f}},
+    UIText& points = kit.Label(panel, "JokerPoints", {kTopRight, {-20.0f, -45.0f}, {150.0f, 24.0f}},
                                "0 / 0", 17.0f, Palette::kInk, true);
     points.align = TextAlign::Right;
     display.jokerPointsDisplayText = &points;

@@ -6,10 +6,10 @@
 #include "core/AnimationSettings.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
-#include "platform/ui/Localization.h"
 #include "platform/base/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/UIText.h"
 
 namespace pz {

@@ -11,6 +11,7 @@
 #include "ui/UIHelp.h"
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UINewGameQuestion.h"
 
 namespace pz::test {
 namespace {
@@ -135,16 +136,18 @@ TEST_F(ShortcutsTest, CtrlNInTheMenuStartsANewGame) {
 }
 
 // In a game Ctrl+N first puts the game away as Escape does, then presses
-// "New game" in the menu: a fresh board replaces the one played on.
+// "New game" in the menu, which asks before the saved city is given up: a
+// shortcut loses no more than a click would.
 TEST_F(ShortcutsTest, CtrlNInAGameGoesThroughTheMenu) {
     StartNewGame();
     Press("N", true);
-    bool sawMenu = false;
     ASSERT_TRUE(RunUntil([&] {
-        sawMenu = sawMenu || Shows<UIMainMenu>();
-        return sawMenu && Action() == GameAction::HighscoreGame && BoardReady();
+        return Action() == GameAction::MainMenu && Shows<UIMainMenu>() &&
+               Shows<UINewGameQuestion>();
     }));
-    EXPECT_TRUE(sawMenu);
+    t.Frames(1);
+    Raise("OnNewGameStart");
+    EXPECT_TRUE(RunUntil([&] { return Action() == GameAction::HighscoreGame && BoardReady(); }));
 }
 
 TEST_F(ShortcutsTest, AboutShowsThisRunsFactsAndGoesBack) {

@@ -117,7 +117,7 @@ TEST_F(GameOverTest, AClickOrKeyCompletesTheCountAtOnce) {
         f.t.Frames(1);
         f.t.engine.GetInput().ReleasePointer();
         EXPECT_EQ(screen.DisplayValue(), 5000) << (byKey ? "key" : "click");
-        EXPECT_EQ(screen.population->GetText(), "5000");
+        EXPECT_EQ(screen.population->GetText(), "5,000");
         f.t.Frames(2);
         EXPECT_FALSE(show.IsRunning());
         EXPECT_EQ(screen.population->GetTransform().LocalScale().x, 1.0f);
