@@ -181,9 +181,11 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
     };
     auto last = Clock::now();
     while (!quit()) {
+        const auto polling = Clock::now();
         if (window != nullptr && !window->BeforeFrame()) {
             break;
         }
+        const auto polled = Clock::now() - polling;
         if (runner != nullptr && !runner->BeforeFrame()) {
             if (window == nullptr || runner->Failed() || quit()) {
                 break;
@@ -197,7 +199,13 @@ void RunLoop(Engine& engine, const CommandLine& cl, ScriptRunner* runner, Window
                 std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
             last = now;
         }
+        const auto running = Clock::now();
         engine.RunFrame(frameTime);
+        if (window != nullptr) {
+            // The script's reading is left out: a player's frame has none.
+            window->CountFrameSeconds(
+                std::chrono::duration<double>(polled + (Clock::now() - running)).count());
+        }
     }
 }
 
@@ -347,7 +355,13 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     std::unique_ptr<ScriptRunner> runner;
     if (script != nullptr) {
         runner = std::make_unique<ScriptRunner>(engine, *script, std::cout);
-        runner->SetDump([&engine] { return StateDump::Build(engine); });
+        runner->SetDump([&engine, &window] {
+            nlohmann::json dump = StateDump::Build(engine);
+            if (window) {
+                dump["render"] = StateDump::Render(window->Stats());
+            }
+            return dump;
+        });
         GameScriptCommands::Install(*runner, [&window](const std::filesystem::path& file) {
             if (!window) {
                 return false;

@@ -9,6 +9,7 @@
 #include "core/SharedGameData.h"
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/FrameStats.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -189,6 +190,20 @@ nlohmann::json StateDump::Build(Engine& engine) {
         dump["gameState"] = GameStateJson();
     }
     return dump;
+}
+
+nlohmann::json StateDump::Render(const FrameStats& stats) {
+    return {
+        {"frames", stats.frames},
+        {"keptWorldFrames", stats.keptWorldFrames},
+        {"keptInterfaceFrames", stats.keptInterfaceFrames},
+        {"wallSeconds", stats.wallSeconds},
+        {"frameSeconds", stats.frameSeconds},
+        {"buildSeconds", stats.buildSeconds},
+        {"drawSeconds", stats.drawSeconds},
+        {"swapSeconds", stats.swapSeconds},
+        {"mainThreadCpuSeconds", stats.mainThreadCpuSeconds},
+    };
 }
 
 }  // namespace pz

@@ -1,5 +1,7 @@
 #include "platform/runtime/WindowFrontEnd.h"
 
+#include <ctime>
+
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
 #include "platform/render/ImageIo.h"
@@ -11,13 +13,35 @@
 
 namespace pz {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The calling thread's processor time: what the main thread itself spent,
+// whatever the renderer's helper threads do meanwhile.
+double ThreadCpuSeconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0.0;
+    }
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options,
                                const FontRequest& fonts)
     : engine_(engine),
       console_(console),
       window_(std::make_unique<Window>(options)),
       font_(std::make_unique<Font>(console, fonts)),
-      renderer_(std::make_unique<GlRenderer>(*font_, console)) {
+      renderer_(std::make_unique<GlRenderer>(*font_, console)),
+      opened_(Clock::now()),
+      cpuAtOpen_(ThreadCpuSeconds()) {
     const glm::ivec2 size = window_->DrawableSize();
     engine_.SetViewport(size.x, size.y);
 }
@@ -54,9 +78,12 @@ bool WindowFrontEnd::BeforeFrame() {
 }
 
 void WindowFrontEnd::Render() {
+    const Clock::time_point start = Clock::now();
     RenderFrame frame = SceneRenderer::Build(engine_.Context());
     frame.ui = engine_.GetUi().BuildDrawList(engine_.Context());
+    const Clock::time_point built = Clock::now();
     renderer_->Draw(frame);
+    const Clock::time_point drawn = Clock::now();
     if (screenshot_) {
         std::string error;
         if (!SavePng(*screenshot_, renderer_->ReadPixels(), &error)) {
@@ -64,7 +91,18 @@ void WindowFrontEnd::Render() {
         }
         screenshot_.reset();
     }
+    const Clock::time_point beforeSwap = Clock::now();
     window_->SwapBuffers();
+    const Clock::time_point end = Clock::now();
+
+    ++stats_.frames;
+    stats_.keptWorldFrames += renderer_->ReusedWorld() ? 1 : 0;
+    stats_.keptInterfaceFrames += renderer_->ReusedInterface() ? 1 : 0;
+    stats_.buildSeconds += SecondsBetween(start, built);
+    stats_.drawSeconds += SecondsBetween(built, drawn);
+    stats_.swapSeconds += SecondsBetween(beforeSwap, end);
+    stats_.wallSeconds = SecondsBetween(opened_, end);
+    stats_.mainThreadCpuSeconds = ThreadCpuSeconds() - cpuAtOpen_;
 }
 
 void WindowFrontEnd::RequestScreenshot(std::filesystem::path file) {

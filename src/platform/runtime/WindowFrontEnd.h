@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "platform/runtime/FrameStats.h"
 #include "platform/window/Window.h"
 
 namespace pz {
@@ -37,6 +39,11 @@ class WindowFrontEnd {
     void RequestScreenshot(std::filesystem::path file);
 
     Window& GetWindow() { return *window_; }
+    // The frames drawn so far: their count, how many reused kept layers,
+    // where their time went.
+    const FrameStats& Stats() const { return stats_; }
+    // The run loop's measure of one whole frame, for Stats().frameSeconds.
+    void CountFrameSeconds(double seconds) { stats_.frameSeconds += seconds; }
 
   private:
     Engine& engine_;
@@ -45,6 +52,9 @@ class WindowFrontEnd {
     std::unique_ptr<Font> font_;
     std::unique_ptr<GlRenderer> renderer_;
     std::optional<std::filesystem::path> screenshot_;
+    FrameStats stats_;
+    std::chrono::steady_clock::time_point opened_;
+    double cpuAtOpen_ = 0.0;
 };
 
 }  // namespace pz
