@@ -75,7 +75,9 @@ bool GlWorldPass::Prepare(const RenderFrame& frame) {
 void GlWorldPass::FitShadows(const RenderFrame& frame) {
     shadows_ = false;
     light_ = LightFit{};
+    shadowMapHolds_ = false;
     if (!frame.shadowsEnabled || !shadowMap_.Usable()) {
+        shadowCasters_.Forget();
         return;
     }
     placed_.clear();
@@ -87,6 +89,15 @@ void GlWorldPass::FitShadows(const RenderFrame& frame) {
     if (fit) {
         shadows_ = true;
         light_ = *fit;
+        shadowCasters_.Begin(light_.viewProjection);
+        for (const MeshItem& item : all_) {
+            if (CastsShadow(*item.draw)) {
+                shadowCasters_.Add(*item.draw);
+            }
+        }
+        shadowMapHolds_ = shadowCasters_.SameAsDrawn();
+    } else {
+        shadowCasters_.Forget();
     }
 }
 
@@ -97,7 +108,7 @@ void GlWorldPass::Draw(const RenderFrame& frame, GLuint target) {
     // and leaves the shadow map's nearest depths as they were.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    if (shadows_) {
+    if (shadows_ && !shadowMapHolds_) {
         ShadowPass();
     }
 

@@ -11,6 +11,7 @@
 #include "platform/render/gl/GlObjects.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlShadowMap.h"
+#include "platform/render/gl/ShadowCastersKey.h"
 #include "platform/render/gl/ViewMath.h"
 
 namespace pz {
@@ -73,6 +74,9 @@ class GlWorldPass {
     std::vector<PlacedBounds> placed_;
     bool shadows_ = false;
     LightFit light_;
+    // The shadow map is drawn only when what casts into it changed.
+    ShadowCastersKey shadowCasters_;
+    bool shadowMapHolds_ = false;
 
     struct ParticleInstance {
         glm::vec4 centerSize;
