@@ -59,8 +59,8 @@ class FloorRig {
         const glm::ivec2 size = window_.DrawableSize();
         if (size.x != width || size.y != height) {
             throw std::runtime_error("the window is " + std::to_string(size.x) + " x " +
-                                     std::to_string(size.y) + ", not the size asked for: " +
-                                     "the display is too small");
+                                     std::to_string(size.y) +
+                                     ", not the size asked for: " + "the display is too small");
         }
         bench::FullGame game;
         game.GetEngine().SetViewport(size.x, size.y);

@@ -16,9 +16,9 @@ struct FrameStats {
     // Whole frames: the window's events, the game's update, drawing and
     // showing; not the time the loop waits for a script's next line.
     double frameSeconds = 0.0;
-    double buildSeconds = 0.0;              // the scene and interface turned into frames
-    double drawSeconds = 0.0;               // the renderer's calls for them
-    double swapSeconds = 0.0;               // showing them (a software renderer finishes here)
+    double buildSeconds = 0.0;  // the scene and interface turned into frames
+    double drawSeconds = 0.0;   // the renderer's calls for them
+    double swapSeconds = 0.0;   // showing them (a software renderer finishes here)
     // The main thread's own processor time over whole frames (the game's
     // update and the renderer's work on that thread, not its helper threads).
     double mainThreadCpuSeconds = 0.0;
