@@ -63,16 +63,19 @@ struct FrameParts {
 
 class ChainRig {
   public:
-    ChainRig() : window_(Options()), font_(console_, GameFacts::Fonts()), renderer_(font_, console_) {
+    ChainRig()
+        : window_(Options()), font_(console_, GameFacts::Fonts()), renderer_(font_, console_) {
         const glm::ivec2 size = window_.DrawableSize();
         game_.GetEngine().SetViewport(size.x, size.y);
-        game_.GetEngine().SetRenderCallback([this] { Render(); });
     }
 
     // Continues the saved board and clicks the chain's tile; not timed.
+    // The set-up's frames are not drawn: only the chain's are measured.
     void StartChain() {
+        game_.GetEngine().SetRenderCallback(nullptr);
         game_.BackToMenu();
         game_.ContinueAndSettle();
+        game_.GetEngine().SetRenderCallback([this] { Render(); });
         game_.ClickTile(2, 2);
     }
 
