@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false},
         KeyCase{"CasterGone", [](glm::mat4&, std::vector<MeshDraw>& c) { c.pop_back(); }, false},
-        KeyCase{"CasterAdded",
-                [](glm::mat4&, std::vector<MeshDraw>& c) { c.push_back(c.front()); }, false},
+        KeyCase{"CasterAdded", [](glm::mat4&, std::vector<MeshDraw>& c) { c.push_back(c.front()); },
+                false},
         KeyCase{"AnotherMeshInThePlace",
                 [](glm::mat4&, std::vector<MeshDraw>& c) {
                     c[0].mesh = test::MakeBox(glm::vec4(1.0f));
