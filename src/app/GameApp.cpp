@@ -488,7 +488,13 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     std::unique_ptr<ScriptRunner> runner;
     if (script != nullptr) {
         runner = std::make_unique<ScriptRunner>(engine, *script, std::cout);
-        runner->SetDump([&engine, &window] { return StateDump::Build(engine, window.get()); });
+        runner->SetDump([&engine, &window] {
+            nlohmann::json dump = StateDump::Build(engine, window.get());
+            if (window) {
+                dump["render"] = StateDump::Render(window->Stats());
+            }
+            return dump;
+        });
         GameScriptCommands::Install(*runner, [&window](const std::filesystem::path& file) {
             if (!window) {
                 return false;

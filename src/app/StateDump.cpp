@@ -12,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/WindowFrontEnd.h"
+#include "platform/runtime/FrameStats.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -263,6 +264,20 @@ nlohmann::json StateDump::Build(Engine& engine, const WindowFrontEnd* window) {
         {"requested", QualityName(engine.GetQualityPreference())},
         {"active", active ? nlohmann::json(QualityName(*active)) : nlohmann::json(nullptr)}};
     return dump;
+}
+
+nlohmann::json StateDump::Render(const FrameStats& stats) {
+    return {
+        {"frames", stats.frames},
+        {"keptWorldFrames", stats.keptWorldFrames},
+        {"keptInterfaceFrames", stats.keptInterfaceFrames},
+        {"wallSeconds", stats.wallSeconds},
+        {"frameSeconds", stats.frameSeconds},
+        {"buildSeconds", stats.buildSeconds},
+        {"drawSeconds", stats.drawSeconds},
+        {"swapSeconds", stats.swapSeconds},
+        {"mainThreadCpuSeconds", stats.mainThreadCpuSeconds},
+    };
 }
 
 }  // namespace pz

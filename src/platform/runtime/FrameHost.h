@@ -18,6 +18,9 @@ class FrameHost {
     // Of the display the window is on; 0 or less when unknown.
     virtual int RefreshRate() const = 0;
     virtual bool VsyncEnabled() const = 0;
+    // The loop's measure of one whole player frame (events and the frame's
+    // own work, no script, no pacing sleep).
+    virtual void CountFrameSeconds(double /*seconds*/) {}
 };
 
 }  // namespace pz

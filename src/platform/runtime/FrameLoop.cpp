@@ -57,9 +57,11 @@ void FrameLoop::Run() {
             const bool strict = host_->LastFrameKept() || !host_->VsyncEnabled();
             clock_->Sleep(pacer_.WaitBefore(clock_->Now(), strict));
         }
+        const double polling = clock_->Now();
         if (host_ != nullptr && !host_->TakeEvents(0)) {
             break;
         }
+        const double polled = clock_->Now() - polling;
         if (driver_) {
             const Step step = driver_();
             if (step == Step::Stop) {
@@ -77,7 +79,11 @@ void FrameLoop::Run() {
             break;
         }
         const double frameTime = driver_ || host_ == nullptr ? frameTime_ : PlayerFrameTime();
+        const double running = clock_->Now();
         engine_.RunFrame(frameTime);
+        if (host_ != nullptr) {
+            host_->CountFrameSeconds(polled + (clock_->Now() - running));
+        }
     }
     engine_.GetAudio().SetPaused(false);
 }

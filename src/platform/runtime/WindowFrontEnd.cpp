@@ -1,6 +1,7 @@
 #include "platform/runtime/WindowFrontEnd.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "platform/base/Console.h"
 #include "platform/render/Font.h"
@@ -13,13 +14,35 @@
 
 namespace pz {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The calling thread's processor time: what the main thread itself spent,
+// whatever the renderer's helper threads do meanwhile.
+double ThreadCpuSeconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0.0;
+    }
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 WindowFrontEnd::WindowFrontEnd(Engine& engine, Console& console, const WindowOptions& options,
                                const FontRequest& fonts)
     : engine_(engine),
       console_(console),
       window_(std::make_unique<Window>(options)),
       font_(std::make_unique<Font>(console, fonts)),
-      renderer_(std::make_unique<GlRenderer>(*font_, console, engine.GetQualityPreference())) {
+      renderer_(std::make_unique<GlRenderer>(*font_, console, engine.GetQualityPreference())),
+      opened_(Clock::now()),
+      cpuAtOpen_(ThreadCpuSeconds()) {
     const glm::ivec2 size = window_->DrawableSize();
     engine_.SetViewport(size.x, size.y);
     engine_.SetActiveQuality(renderer_->ActiveQuality());
@@ -78,8 +101,7 @@ bool WindowFrontEnd::TakeEvents(int waitMs) {
 }
 
 void WindowFrontEnd::Render() {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    const Clock::time_point start = Clock::now();
     renderer_->SetQualityPreference(engine_.GetQualityPreference());
     RenderFrame frame = SceneRenderer::Build(engine_.Context());
     frame.ui = engine_.GetUi().BuildDrawList(engine_.Context());
@@ -92,10 +114,14 @@ void WindowFrontEnd::Render() {
                            frame.particles.empty() && shownWorld_.Matches(frame) &&
                            shownInterface_.Matches(frame);
     lastFrameKept_ = unchanged;
+    const Clock::time_point built = Clock::now();
     if (unchanged) {
+        // The whole picture kept: the cheapest frame of all.
+        CountFrame(start, built, built, built, true, true);
         return;
     }
     renderer_->Draw(frame);
+    const Clock::time_point drawn = Clock::now();
     shownWorld_.Remember(frame);
     shownInterface_.Remember(frame);
     showsStill_ = frame.particles.empty();
@@ -109,14 +135,30 @@ void WindowFrontEnd::Render() {
         }
         screenshot_.reset();
     }
+    const Clock::time_point beforeSwap = Clock::now();
     window_->SwapBuffers();
     ++presentedFrames_;
     // Drawn and shown: on a software renderer the swap waits for the
     // picture, so this is what the frame cost.
-    const auto shown = Clock::now();
+    const Clock::time_point shown = Clock::now();
     renderer_->ObserveFrameTime(std::chrono::duration<double>(shown.time_since_epoch()).count(),
-                                std::chrono::duration<double>(shown - start).count());
+                                SecondsBetween(start, shown));
     engine_.SetActiveQuality(renderer_->ActiveQuality());
+    CountFrame(start, built, drawn, beforeSwap, renderer_->ReusedWorld(),
+               renderer_->ReusedInterface());
+}
+
+void WindowFrontEnd::CountFrame(TimePoint start, TimePoint built, TimePoint drawn,
+                                TimePoint beforeSwap, bool keptWorld, bool keptInterface) {
+    const Clock::time_point end = Clock::now();
+    ++stats_.frames;
+    stats_.keptWorldFrames += keptWorld ? 1 : 0;
+    stats_.keptInterfaceFrames += keptInterface ? 1 : 0;
+    stats_.buildSeconds += SecondsBetween(start, built);
+    stats_.drawSeconds += SecondsBetween(built, drawn);
+    stats_.swapSeconds += SecondsBetween(beforeSwap, end);
+    stats_.wallSeconds = SecondsBetween(opened_, end);
+    stats_.mainThreadCpuSeconds = ThreadCpuSeconds() - cpuAtOpen_;
 }
 
 bool WindowFrontEnd::SetIcon(const std::filesystem::path& file, std::string& error) {

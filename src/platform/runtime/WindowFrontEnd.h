@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/render/gl/InterfaceLayerKey.h"
 #include "platform/render/gl/WorldLayerKey.h"
 #include "platform/runtime/FrameHost.h"
+#include "platform/runtime/FrameStats.h"
 #include "platform/window/Window.h"
 
 namespace pz {
@@ -55,6 +57,11 @@ class WindowFrontEnd final : public FrameHost {
 
     Window& GetWindow() { return *window_; }
     const Window& GetWindow() const { return *window_; }
+    // The frames drawn so far: their count, how many reused kept layers,
+    // where their time went.
+    const FrameStats& Stats() const { return stats_; }
+    // The run loop's measure of one whole frame, for Stats().frameSeconds.
+    void CountFrameSeconds(double seconds) override { stats_.frameSeconds += seconds; }
 
   private:
     Engine& engine_;
@@ -74,6 +81,15 @@ class WindowFrontEnd final : public FrameHost {
     bool lastFrameKept_ = false;
     bool screenSaverAllowed_ = false;  // SDL starts with it off
     std::uint64_t presentedFrames_ = 0;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // One frame into the stats: its build, draw and swap times, and which
+    // layers it kept (a frame not drawn at all kept both).
+    void CountFrame(TimePoint start, TimePoint built, TimePoint drawn, TimePoint beforeSwap,
+                    bool keptWorld, bool keptInterface);
+
+    FrameStats stats_;
+    std::chrono::steady_clock::time_point opened_;
+    double cpuAtOpen_ = 0.0;
 };
 
 }  // namespace pz

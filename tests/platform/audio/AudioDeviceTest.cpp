@@ -130,6 +130,24 @@ TEST_F(NullAudioDeviceTest, ALoopPlaysUntilStoppedAndRecordsItsBusGain) {
     EXPECT_EQ(CountLines(console, ConsoleChannel::Warning), 1) << AllLines(console);
 }
 
+TEST_F(NullAudioDeviceTest, PlayLogKeepsOnlyTheLastPlaysInOrder) {
+    const SourceId id = SourceWith(second);
+    const std::size_t total = NullAudioDevice::kPlayLogLength * 3 + 7;
+    for (std::size_t i = 0; i < total; ++i) {
+        // The gain tells the plays apart: it is recorded as it was set.
+        device.SetGain(id, static_cast<float>(i) / static_cast<float>(total));
+        device.Play(id);
+        ASSERT_LE(device.plays().size(), NullAudioDevice::kPlayLogLength) << "after play " << i;
+    }
+    ASSERT_EQ(device.plays().size(), NullAudioDevice::kPlayLogLength);
+    for (std::size_t k = 0; k < device.plays().size(); ++k) {
+        const std::size_t play = total - NullAudioDevice::kPlayLogLength + k;
+        EXPECT_FLOAT_EQ(device.plays()[k].gain,
+                        static_cast<float>(play) / static_cast<float>(total))
+            << "entry " << k;
+    }
+}
+
 TEST_F(NullAudioDeviceTest, PlayingAgainRestartsTheClip) {
     const SourceId id = SourceWith(second);
     device.Play(id);

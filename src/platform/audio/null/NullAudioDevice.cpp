@@ -50,6 +50,9 @@ void NullAudioDevice::DoPlay(SourceId id, const Source& source) {
     voice.startTime = Now();
     voice.length = source.clip->DurationSeconds() / source.pitch;
     voice.pitch = source.pitch;
+    if (plays_.size() == kPlayLogLength) {
+        plays_.pop_front();
+    }
     plays_.push_back({id, source.clip->name, source.pitch, source.gain, ListenerGain()});
 }
 

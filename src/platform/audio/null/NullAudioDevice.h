@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/audio/AudioDevice.h"
 
@@ -26,10 +27,13 @@ class NullAudioDevice final : public AudioDevice {
     // clock. Tests pass their own to step time by hand.
     explicit NullAudioDevice(Console& console, std::function<double()> clock = {});
 
-    // Every Play() that had a clip, oldest first. It grows for the life of
-    // the device; long headless runs that do not read it may clear it.
-    const std::vector<PlayRecord>& plays() const { return plays_; }
+    // The last kPlayLogLength Play() calls that had a clip, oldest first.
+    // Older ones are dropped, so that a process playing game after game
+    // headless keeps a bounded log however long it runs.
+    const std::deque<PlayRecord>& plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
+
+    static constexpr std::size_t kPlayLogLength = 256;
 
     std::string_view BackendName() const override { return "null"; }
 
@@ -59,7 +63,7 @@ class NullAudioDevice final : public AudioDevice {
 
     std::function<double()> clock_;
     std::unordered_map<SourceId, Voice> voices_;
-    std::vector<PlayRecord> plays_;
+    std::deque<PlayRecord> plays_;
     double pausedAt_ = 0.0;
 };
 

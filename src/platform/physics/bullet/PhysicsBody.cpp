@@ -21,6 +21,14 @@ constexpr float kMinScale = 1e-4f;
 constexpr float kMinHalfExtent = 5e-4f;
 constexpr float kStaticFriction = 0.6f;
 constexpr float kFallbackMass = 1.0f;
+// A settling body creeps by far less than a pixel for a second or two
+// before it falls asleep. Writing such creeping back would change the world
+// the renderer is given in every one of those frames, and a renderer keeps
+// its picture only while the world stays the same. A move is shown once it
+// adds up to more than this from what the object shows: a ten-thousandth
+// of a building's size, a fraction of a pixel on any screen.
+constexpr float kShownPositionTolerance = 1e-4f;
+constexpr float kShownRotationTolerance = 1e-4f;  // radians
 
 btVector3 ToBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
@@ -38,6 +46,15 @@ glm::quat ToGlm(const btQuaternion& q) {
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Twice the distance between unit quaternions is close to the angle between
+// them for small angles, and keeps its precision there (an arc cosine of
+// their dot product does not).
+float RotationAngle(const glm::quat& a, const glm::quat& b) {
+    const glm::vec4 va(a.x, a.y, a.z, a.w);
+    const glm::vec4 vb(b.x, b.y, b.z, b.w);
+    return 2.0f * std::min(glm::length(va - vb), glm::length(va + vb));
 }
 
 // Where a ray entering the centred box crosses its surface; none when it
@@ -295,10 +312,17 @@ void PhysicsBody::WriteBack() {
     }
     if (shape_->kind == Kind::Dynamic) {
         const btTransform& placement = body_->getWorldTransform();
+        const glm::vec3 position = ToGlm(placement.getOrigin());
+        const glm::quat rotation = ToGlm(placement.getRotation());
         Transform& t = object->GetTransform();
-        t.SetWorldPosition(ToGlm(placement.getOrigin()));
-        t.SetWorldRotation(ToGlm(placement.getRotation()));
-        RememberPlacement(*object);
+        // Bullet goes on from its own placement either way; the object's
+        // stays what was last written, so it is not taken for a move by script.
+        if (glm::distance(position, writtenPosition_) > kShownPositionTolerance ||
+            RotationAngle(rotation, writtenRotation_) > kShownRotationTolerance) {
+            t.SetWorldPosition(position);
+            t.SetWorldRotation(rotation);
+            RememberPlacement(*object);
+        }
     }
     if (RigidBody* rigidBody = object->GetComponent<RigidBody>()) {
         rigidBody->velocity_ = ToGlm(body_->getLinearVelocity());
