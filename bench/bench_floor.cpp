@@ -42,7 +42,15 @@ namespace {
 using namespace pz;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kNoMultisampling = 0;
+// The full-size world without multisampling, smoothing or soft shadows.
+RenderQuality Plain() {
+    RenderQuality quality;
+    quality.msaaSamples = 0;
+    quality.smoothPass = false;
+    quality.worldScale = 1.0f;
+    quality.shadowTaps = 1;
+    return quality;
+}
 
 double Seconds(Clock::time_point begin) {
     return std::chrono::duration<double>(Clock::now() - begin).count();
@@ -54,8 +62,10 @@ class FloorRig {
     FloorRig(int width, int height)
         : window_(Options(width, height)),
           font_(console_, GameFacts::Fonts()),
-          renderer_(font_, console_, kNoMultisampling),
-          emptyRenderer_(font_, console_, kNoMultisampling) {
+          renderer_(font_, console_),
+          emptyRenderer_(font_, console_) {
+        renderer_.UseRenderQuality(Plain());
+        emptyRenderer_.UseRenderQuality(Plain());
         const glm::ivec2 size = window_.DrawableSize();
         if (size.x != width || size.y != height) {
             throw std::runtime_error("the window is " + std::to_string(size.x) + " x " +

@@ -310,6 +310,13 @@ void GlRenderer::SetQualityPreference(QualityPreference preference) {
     impl_->SetPreference(preference);
 }
 
+void GlRenderer::UseRenderQuality(const RenderQuality& quality) {
+    impl_->governor.reset();
+    impl_->target.SetQuality(quality);
+    impl_->world.SetShadowTaps(quality.shadowTaps);
+    impl_->keptWorld.Drop();
+}
+
 QualityPreference GlRenderer::GetQualityPreference() const {
     return impl_->preference;
 }

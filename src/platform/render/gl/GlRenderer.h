@@ -46,6 +46,9 @@ class GlRenderer final : public Renderer {
     // next frame is drawn anew at the new level, never from a kept world.
     void SetQualityPreference(QualityPreference preference);
     QualityPreference GetQualityPreference() const;
+    // A picture outside the levels, for yardsticks such as the floor
+    // benchmark (full size, no multisampling); the automatic choice stops.
+    void UseRenderQuality(const RenderQuality& quality);
     // The level the frames are drawn at.
     QualityLevel ActiveQuality() const;
     // What that level draws here (it may smooth instead of multisampling

@@ -14,7 +14,6 @@
 #include "platform/render/gl/GlObjects.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlShadowMap.h"
-#include "platform/render/gl/ShadowCastersKey.h"
 #include "platform/render/gl/ViewMath.h"
 
 namespace pz {
@@ -91,9 +90,6 @@ class GlWorldPass {
     std::vector<PlacedBounds> placed_;
     bool shadows_ = false;
     LightFit light_;
-    // The shadow map is drawn only when what casts into it changed.
-    ShadowCastersKey shadowCasters_;
-    bool shadowMapHolds_ = false;
 
     // What the shadow map holds: the light and every caster's mesh and place.
     struct Caster {
