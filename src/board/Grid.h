@@ -10,8 +10,10 @@
 
 namespace pz {
 
+class AudioSource;
 class Building;
 class ParticleSystem;
+class PlacementPreview;
 class SpriteRenderer;
 class Tile;
 
@@ -35,6 +37,8 @@ class Grid : public Entity {
     Ref<SpriteRenderer> nextBuildingHighlight;
     std::vector<Ref<ParticleSystem>> nextBuildingParticles;
     Ref<SpriteRenderer> border;
+    Ref<PlacementPreview> preview;
+    Ref<AudioSource> refusalSound;  // a click on a taken tile
 
     // Builds a new board or restores the saved one; returns at once.
     void Load(bool isNewGame);
@@ -52,6 +56,9 @@ class Grid : public Entity {
     Tile* TileAt(int x, int y) const;
     // The building types of the queue, head first (-1 for a missing entry).
     std::vector<int> NextBlockTypes() const;
+    // The building type on each tile, as the rule book reads the board.
+    RuleBook::Board BoardTypes() const;
+    PlacementPreview* Preview() const;
     bool IsInitialized() const { return isInitialized; }
     bool IsNextTileReady() const { return isNextTileReady; }
     bool IsMergeProcessComplete() const { return isMergeProcessComplete; }
@@ -75,8 +82,9 @@ class Grid : public Entity {
     std::vector<Ref<Tile>> PickStartTiles() const;
     // Builds a drawn building on `tile` and scores it; false without a tile.
     bool PlaceStartingBlock(Tile* tile);
-    RuleBook::Board BoardTypes() const;
     std::vector<Ref<Tile>> GroupAt(const Tile& tile) const;
+    // A click on a taken tile: a soft sound and a shake, nothing more.
+    void RefusePlacement(Tile& tile);
     // Builds the queue's head on `tile` and scores it; false if it cannot.
     bool PlaceBuilding(Tile* tile);
     Process PlaceBuildingProcess(Ref<Tile> tile);

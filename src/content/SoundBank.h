@@ -19,7 +19,8 @@ class Console;
 // noise is seeded per sound), so every run and every bank sounds the same.
 //
 // Names: mouseEnter, mouseClick, placeBuilding, mergeBuilding,
-// createBuilding, createEnvironment, firework, joker, jokerCard.
+// createBuilding, createEnvironment, firework, joker, jokerCard,
+// refuseBuilding.
 class SoundBank {
   public:
     static constexpr int kSampleRate = 44100;
