@@ -68,8 +68,7 @@ std::optional<RuleBook::Cell> PlacementPreview::Target(const Grid& grid) const {
     // The very ray a click casts (Grid::OnLeftMouseClick): what the ghost
     // stands on is where a click now would build.
     const Ray ray = camera->ScreenPointToRay(Context().Get<Input>().PointerPosition());
-    const auto hit =
-        Context().Get<Physics>().Raycast(ray.origin, ray.direction, Grid::TILE_LAYER);
+    const auto hit = Context().Get<Physics>().Raycast(ray.origin, ray.direction, Grid::TILE_LAYER);
     const SceneObject* object = hit ? hit->object.Get() : nullptr;
     const Tile* tile = object ? object->GetComponent<Tile>() : nullptr;
     if (tile == nullptr || grid.TileAt(tile->x, tile->y) != tile) {
