@@ -14,7 +14,10 @@
 // interface the renderer keeps from one frame to the next; BM_GameFrameMoving, the same
 // frame with the camera nudged a hair every frame (as a camera shake or a
 // falling building would change the world), so the world is drawn anew
-// each time.
+// each time. BM_GameFramePlaying: the game's own frame run between two draws
+// (not timed), as while a game is played, with the pointer off the board (0)
+// or resting on a free tile (1), so that the next building's ghost and the
+// rings of what it would merge are shown: what the preview adds to a frame.
 //
 // Needs a display:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_render --benchmark_min_time=3
@@ -33,7 +36,10 @@
 
 #include "FullGame.h"
 #include "app/GameFacts.h"
+#include "board/Grid.h"
+#include "board/Tile.h"
 #include "platform/base/Console.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -84,6 +90,34 @@ class RenderRig {
         window_.SwapBuffers();
         return Seconds(begin);
     }
+
+    // Rests the pointer on the first free tile, or off the board; false if
+    // the board has no free tile.
+    bool RestPointer(bool onFreeTile) {
+        if (!onFreeTile) {
+            game_.GetEngine().GetInput().MovePointer({2.0f, 2.0f});
+            return true;
+        }
+        Grid* grid = game_.GetGrid();
+        const Camera* camera = Camera::Main(game_.GetEngine().GetScene());
+        if (grid == nullptr || camera == nullptr) {
+            return false;
+        }
+        for (const Ref<Tile>& ref : grid->Tiles()) {
+            if (const Tile* tile = ref.Get(); tile && tile->GetBlockType() == -1) {
+                glm::vec3 top = tile->GetTransform().WorldPosition();
+                top.y = 0.0f;
+                const glm::vec3 screen = camera->WorldToScreenPoint(top);
+                game_.GetEngine().GetInput().MovePointer({screen.x, screen.y});
+                for (int i = 0; i < 30; ++i) {
+                    StepGame();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    void StepGame() { game_.GetEngine().RunFrame(1.0 / 60.0); }
 
     double EmptyFrame() {
         const Clock::time_point begin = Clock::now();
@@ -149,9 +183,13 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void GameFrames(benchmark::State& state, bool moving) {
+void GameFrames(benchmark::State& state, bool moving, std::optional<bool> playing = {}) {
     std::unique_ptr<RenderRig> rig = OpenRig(state);
     if (!rig) {
+        return;
+    }
+    if (playing && !rig->RestPointer(*playing)) {
+        state.SkipWithError("the board has no free tile");
         return;
     }
     rig->GameFrame(moving);  // uploads every mesh once
@@ -159,6 +197,9 @@ void GameFrames(benchmark::State& state, bool moving) {
     double empty = 0.0;
     double game = 0.0;
     for (auto _ : state) {
+        if (playing) {
+            rig->StepGame();  // outside the manual time
+        }
         empty += rig->EmptyFrame();
         const double seconds = rig->GameFrame(moving);
         game += seconds;
@@ -180,6 +221,11 @@ void BM_GameFrameMoving(benchmark::State& state) {
     GameFrames(state, true);
 }
 BENCHMARK(BM_GameFrameMoving)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GameFramePlaying(benchmark::State& state) {
+    GameFrames(state, false, state.range(0) != 0);
+}
+BENCHMARK(BM_GameFramePlaying)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "board/PlacementPreview.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "board/Building.h"
 #include "board/Grid.h"
 #include "board/Tile.h"
@@ -16,7 +13,6 @@
 namespace pz {
 
 namespace {
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // Buildings stand at this height: the tiles' tops.
 constexpr float kGroundY = 0.0f;
 }  // namespace
@@ -35,12 +31,9 @@ void PlacementPreview::Refresh(const Grid& grid, bool canBuild) {
         Hide();
         return;
     }
-    // 0 .. 1 and back, smoothly: the ghost's bob and the marks' glow.
-    const float pulse =
-        0.5f - 0.5f * std::cos(kTwoPi * kPulsesPerSecond * static_cast<float>(Context().Time()));
     SetBorder(tile);
-    ShowGhost(grid, *tile, next->type, pulse);
-    MarkMerges(grid, next->merges, pulse);
+    ShowGhost(grid, *tile, next->type);
+    MarkMerges(grid, next->merges);
     shown_ = std::move(next);
 }
 
@@ -90,7 +83,7 @@ std::optional<PlacementPreview::Shown> PlacementPreview::Compute(const Grid& gri
     return Shown{*cell, queue.front(), RuleBook::WouldMerge(board, *cell, queue.front())};
 }
 
-void PlacementPreview::ShowGhost(const Grid& grid, const Tile& tile, int type, float pulse) {
+void PlacementPreview::ShowGhost(const Grid& grid, const Tile& tile, int type) {
     MeshRenderer* renderer = ghost.Get();
     const SceneObject* source = type >= 0 && type < static_cast<int>(grid.blocks.size())
                                     ? grid.blocks[type].Get()
@@ -104,7 +97,7 @@ void PlacementPreview::ShowGhost(const Grid& grid, const Tile& tile, int type, f
     renderer->castsShadow = false;
     Transform& transform = renderer->GetSceneObject().GetTransform();
     const glm::vec3 at = tile.GetTransform().WorldPosition();
-    transform.SetWorldPosition({at.x, kGroundY + kGhostHover + kGhostBob * pulse, at.z});
+    transform.SetWorldPosition({at.x, kGroundY + kGhostHover, at.z});
     transform.SetLocalScale(source->GetTransform().LocalScale());
     transform.SetWorldRotation(source->GetTransform().LocalRotation());
     if (!renderer->GetSceneObject().ActiveSelf()) {
@@ -112,21 +105,18 @@ void PlacementPreview::ShowGhost(const Grid& grid, const Tile& tile, int type, f
     }
 }
 
-void PlacementPreview::MarkMerges(const Grid& grid, const std::vector<RuleBook::Cell>& merges,
-                                  float pulse) {
+void PlacementPreview::MarkMerges(const Grid& grid, const std::vector<RuleBook::Cell>& merges) {
     ClearMarks();
-    const float glow = kMarkAlphaLow + (kMarkAlphaHigh - kMarkAlphaLow) * pulse;
-    const glm::vec4 lit = glm::mix(glm::vec4(1.0f), kMarkedTintPeak, pulse);
     for (const RuleBook::Cell cell : merges) {
         Tile* tile = grid.TileAt(cell.x, cell.y);
         if (tile == nullptr) {
             continue;
         }
-        tile->ShowMergeMark(glm::vec4(glm::vec3(kMarkColor), glow));
+        tile->ShowMergeMark(kMarkColor);
         markedTiles_.emplace_back(tile);
         if (Building* building = tile->GetBuilding()) {
             if (auto* mesh = building->GetSceneObject().GetComponent<MeshRenderer>()) {
-                mesh->tint = lit;
+                mesh->tint = kMarkedTint;
                 markedBuildings_.emplace_back(building);
             }
         }

@@ -20,7 +20,7 @@ class Tile;
 // Shows what building on a tile would do before the player builds: the
 // queue's next building as a translucent ghost on the free tile under the
 // pointer (or under the keyboard cursor while it is shown), the tile's
-// border, and a warm pulsing glow under each building that would merge
+// border, and a warm ring under each building that would merge
 // away, chains included, as RuleBook::WouldMerge lists them. The grid
 // drives it once a frame after its own update and says whether the player
 // can build; it changes nothing on the board, in the queue or in the save.
@@ -34,16 +34,14 @@ class PlacementPreview : public Component {
         std::vector<RuleBook::Cell> merges;
     };
 
+    // The preview stands still while the pointer rests: a ghost that bobbed
+    // or marks that pulsed would have the whole world drawn anew every frame.
     static constexpr float kGhostAlpha = 0.55f;
     static constexpr glm::vec4 kGhostTint{1.25f, 1.25f, 1.35f, kGhostAlpha};
-    static constexpr float kGhostHover = 0.05f;  // above the tile top, plus the bob
-    static constexpr float kGhostBob = 0.025f;
-    static constexpr float kPulsesPerSecond = 1.1f;
-    static constexpr glm::vec4 kMarkColor{1.0f, 0.86f, 0.42f, 1.0f};
-    static constexpr float kMarkAlphaLow = 0.55f;
-    static constexpr float kMarkAlphaHigh = 0.9f;
-    // A merging building is lit a little warmer and brighter at the pulse's peak.
-    static constexpr glm::vec4 kMarkedTintPeak{1.3f, 1.22f, 1.02f, 1.0f};
+    static constexpr float kGhostHover = 0.06f;  // above the tile top: not built yet
+    static constexpr glm::vec4 kMarkColor{1.0f, 0.86f, 0.42f, 0.85f};
+    // A merging building is lit a little warmer and brighter.
+    static constexpr glm::vec4 kMarkedTint{1.22f, 1.16f, 1.02f, 1.0f};
 
     Ref<MeshRenderer> ghost;  // set on the template: the ghost's mesh, inactive
 
@@ -64,8 +62,8 @@ class PlacementPreview : public Component {
   private:
     std::optional<RuleBook::Cell> Target(const Grid& grid) const;
     std::optional<Shown> Compute(const Grid& grid) const;
-    void ShowGhost(const Grid& grid, const Tile& tile, int type, float pulse);
-    void MarkMerges(const Grid& grid, const std::vector<RuleBook::Cell>& merges, float pulse);
+    void ShowGhost(const Grid& grid, const Tile& tile, int type);
+    void MarkMerges(const Grid& grid, const std::vector<RuleBook::Cell>& merges);
     void SetBorder(Tile* tile);
     void ClearMarks();
 

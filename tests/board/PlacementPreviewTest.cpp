@@ -110,8 +110,8 @@ class PlacementPreviewFixture : public BoardFixture {
         const double end = t.engine.Time() + seconds;
         while (t.engine.Time() < end) {
             t.Frames(1);
-            farthest = std::max(farthest,
-                                glm::distance(building->GetTransform().WorldPosition(), rest));
+            farthest =
+                std::max(farthest, glm::distance(building->GetTransform().WorldPosition(), rest));
         }
         return {farthest, glm::distance(building->GetTransform().WorldPosition(), rest) < 1e-5f};
     }
@@ -140,10 +140,7 @@ const MatchCase kMatches[] = {
      {".....", "00.11", "..0..", "..0..", "....."},
      {2, 1},
      0},
-    {"a chain of three steps",
-     {"..1..", "..1..", ".0.0.", "..2..", "..2.."},
-     {2, 2},
-     0},
+    {"a chain of three steps", {"..1..", "..1..", ".0.0.", "..2..", "..2.."}, {2, 2}, 0},
     {"a chain stops where the next group is too small",
      {"..1..", ".0.0.", ".....", ".....", "....."},
      {2, 1},
