@@ -15,6 +15,10 @@
 // frame with the camera nudged a hair every frame (as a camera shake or a
 // falling building would change the world), so the world is drawn anew
 // each time. Both at the full picture (quality high).
+// BM_GameFramePlaying: the game's own frame run between two draws
+// (not timed), as while a game is played, with the pointer off the board (0)
+// or resting on a free tile (1), so that the next building's ghost and the
+// rings of what it would merge are shown: what the preview adds to a frame.
 //
 // BM_MovingFrame/LEVEL/WIDTHxHEIGHT: the moving frame at each quality level
 // and at 1280 x 720 and 1920 x 1080, with BM_EmptyFrame/WIDTHxHEIGHT beside
@@ -41,7 +45,10 @@
 
 #include "FullGame.h"
 #include "app/GameFacts.h"
+#include "board/Grid.h"
+#include "board/Tile.h"
 #include "platform/base/Console.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -97,6 +104,34 @@ class RenderRig {
             std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), seconds);
         return seconds;
     }
+
+    // Rests the pointer on the first free tile, or off the board; false if
+    // the board has no free tile.
+    bool RestPointer(bool onFreeTile) {
+        if (!onFreeTile) {
+            game_.GetEngine().GetInput().MovePointer({2.0f, 2.0f});
+            return true;
+        }
+        Grid* grid = game_.GetGrid();
+        const Camera* camera = Camera::Main(game_.GetEngine().GetScene());
+        if (grid == nullptr || camera == nullptr) {
+            return false;
+        }
+        for (const Ref<Tile>& ref : grid->Tiles()) {
+            if (const Tile* tile = ref.Get(); tile && tile->GetBlockType() == -1) {
+                glm::vec3 top = tile->GetTransform().WorldPosition();
+                top.y = 0.0f;
+                const glm::vec3 screen = camera->WorldToScreenPoint(top);
+                game_.GetEngine().GetInput().MovePointer({screen.x, screen.y});
+                for (int i = 0; i < 30; ++i) {
+                    StepGame();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    void StepGame() { game_.GetEngine().RunFrame(1.0 / 60.0); }
 
     double EmptyFrame() {
         const Clock::time_point begin = Clock::now();
@@ -190,9 +225,13 @@ BENCHMARK_CAPTURE(BM_EmptyFrame, 1920x1080, 1920, 1080)
 
 void GameFrames(benchmark::State& state, bool moving,
                 QualityPreference quality = QualityPreference::High, int width = kWidth,
-                int height = kHeight) {
+                int height = kHeight, std::optional<bool> playing = {}) {
     std::unique_ptr<RenderRig> rig = OpenRig(state, quality, width, height);
     if (!rig) {
+        return;
+    }
+    if (playing && !rig->RestPointer(*playing)) {
+        state.SkipWithError("the board has no free tile");
         return;
     }
     rig->GameFrame(moving);  // uploads every mesh once
@@ -202,6 +241,9 @@ void GameFrames(benchmark::State& state, bool moving,
     double cpu = 0.0;
     double reused = 0.0;  // frames that put a kept world back
     for (auto _ : state) {
+        if (playing) {
+            rig->StepGame();  // outside the manual time
+        }
         empty += rig->EmptyFrame();
         const double cpuBefore = ProcessCpuSeconds();
         const double seconds = rig->GameFrame(moving);
@@ -263,6 +305,11 @@ const bool kMovingFramesRegistered = [] {
     }
     return true;
 }();
+
+void BM_GameFramePlaying(benchmark::State& state) {
+    GameFrames(state, false, QualityPreference::High, kWidth, kHeight, state.range(0) != 0);
+}
+BENCHMARK(BM_GameFramePlaying)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/Grid.h"
+#include "board/PlacementPreview.h"
 #include "board/Tile.h"
 #include "core/GameEvent.h"
 #include "core/GameOptions.h"
@@ -55,6 +56,21 @@ double Tenths(double value) {
     return std::round(value * 10.0) / 10.0;
 }
 
+// The ghost of the next building: its tile, its type and the tiles whose
+// buildings would merge away; null while none is shown.
+nlohmann::json PreviewJson(const Grid& grid) {
+    const PlacementPreview* preview = grid.Preview();
+    if (preview == nullptr || !preview->Current()) {
+        return nullptr;
+    }
+    const PlacementPreview::Shown& shown = *preview->Current();
+    nlohmann::json merges = nlohmann::json::array();
+    for (const RuleBook::Cell cell : shown.merges) {
+        merges.push_back({cell.x, cell.y});
+    }
+    return {{"tile", {shown.tile.x, shown.tile.y}}, {"type", shown.type}, {"merges", merges}};
+}
+
 nlohmann::json BoardJson(Engine& engine, const Grid& grid) {
     nlohmann::json board;
     nlohmann::json types = nlohmann::json::array();
@@ -80,6 +96,7 @@ nlohmann::json BoardJson(Engine& engine, const Grid& grid) {
     if (camera != nullptr) {
         board["tileScreenPoints"] = points;
     }
+    board["preview"] = PreviewJson(grid);
     return board;
 }
 

@@ -1,6 +1,8 @@
 #include "board/Building.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include <glm/glm.hpp>
 
@@ -16,6 +18,13 @@ namespace {
 constexpr int kTileLayer = 9;
 constexpr float kShadowFullScale = 0.2f;
 constexpr float kFallAwaySpeed = 5.0f;
+// Shorter than the pause before a merge moves buildings, so that a shake
+// never meets a merge; along world x + z, which is straight across the
+// screen in the game's view.
+constexpr float kShakeSeconds = 0.26f;
+constexpr float kShakeCycles = 3.0f;
+constexpr float kShakeAmplitude = 0.045f;
+const glm::vec3 kShakeAxis = glm::normalize(glm::vec3(1.0f, 0.0f, 1.0f));
 }  // namespace
 
 PZ_REFERENCES(Building, Entity, shadowObject)
@@ -26,6 +35,7 @@ void Building::Remap(const CloneMap& map) {
     if (shadowObject.Get() != nullptr && map.Find(shadowObject.Get()) == nullptr) {
         shadowObject = {};
     }
+    shaking_ = false;  // the shake is the original's process
     Entity::Remap(map);
 }
 
@@ -90,6 +100,29 @@ Process Building::FallingAnimation(float delay) {
                                  kFallAwaySpeed);
         co_await NextFrame{};
     }
+}
+
+void Building::Shake() {
+    if (shaking_ || !isPlaced) {
+        return;
+    }
+    shaking_ = true;
+    StartProcess(ShakeAnimation(GetTransform().WorldPosition()));
+}
+
+Process Building::ShakeAnimation(glm::vec3 rest) {
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    float t = 0.0f;
+    while (t < kShakeSeconds) {
+        const float fade = 1.0f - t / kShakeSeconds;
+        const float offset =
+            kShakeAmplitude * fade * fade * std::sin(kTwoPi * kShakeCycles * t / kShakeSeconds);
+        GetTransform().SetWorldPosition(rest + kShakeAxis * offset);
+        co_await NextFrame{};
+        t += GetEngine().DeltaTime();
+    }
+    GetTransform().SetWorldPosition(rest);
+    shaking_ = false;
 }
 
 }  // namespace pz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "core/Entity.h"
 #include "platform/scene/Process.h"
 #include "platform/scene/Ref.h"
@@ -22,6 +24,11 @@ class Building : public Entity {
     void SetShadow(float yPosition);
     // The fall-away at the end of a level: after `delay`, straight down forever.
     Process FallingAnimation(float delay);
+    // A short sideways wobble across the screen that dies away and leaves the
+    // building where it stood: the board's gentle "not here". Only a landed
+    // building shakes, and one shake at a time.
+    void Shake();
+    bool IsShaking() const { return shaking_; }
 
     void VisitReferences(ReferenceVisitor& visitor) override;
     void Remap(const CloneMap& map) override;
@@ -30,6 +37,11 @@ class Building : public Entity {
     void Update() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnDestroy() override;
+
+  private:
+    Process ShakeAnimation(glm::vec3 rest);
+
+    bool shaking_ = false;
 };
 
 }  // namespace pz

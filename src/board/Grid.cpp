@@ -5,10 +5,12 @@
 
 #include "board/Building.h"
 #include "board/MathParabola.h"
+#include "board/PlacementPreview.h"
 #include "board/Tile.h"
 #include "core/AnimationSettings.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -42,7 +44,7 @@ const HandlerTable& Grid::Handlers() const {
 }
 
 PZ_REFERENCES(Grid, Entity, blocks, tileTemplate, nextBuildingHighlight, nextBuildingParticles,
-              border, tiles, nextBlocks)
+              border, preview, refusalSound, tiles, nextBlocks)
 
 // ---- Build-up and restore -------------------------------------------------
 
@@ -309,18 +311,21 @@ Tile* Grid::TileAt(int x, int y) const {
     return nullptr;
 }
 
+PlacementPreview* Grid::Preview() const {
+    return preview.Get();
+}
+
 void Grid::Update() {
     if (sharedGameData == nullptr || !sharedGameData->isRunning) {
+        if (PlacementPreview* ghost = preview.Get()) {
+            ghost->Hide();
+        }
         return;
     }
     playSeconds += GetEngine().DeltaTime();
-    for (const Ref<Tile>& tile : tiles) {
-        if (Tile* t = tile.Get()) {
-            t->ShowBorder(false);
-        }
-    }
     SpriteRenderer* highlight = nextBuildingHighlight.Get();
-    if (IsGridReady()) {
+    const bool ready = IsGridReady();
+    if (ready) {
         if (GetEngine().GetInput().PointerWentDown()) {
             RaiseEvent(EventManager() ? EventManager()->OnLeftMouseClick : nullptr);
         }
@@ -345,6 +350,10 @@ void Grid::Update() {
             }
         }
     }
+    // After the click above: a building just placed takes its ghost away.
+    if (PlacementPreview* ghost = preview.Get()) {
+        ghost->Refresh(*this, ready && IsGridReady());
+    }
 }
 
 void Grid::OnLeftMouseClick() {
@@ -362,8 +371,22 @@ void Grid::OnLeftMouseClick() {
     }
     SceneObject* object = hit->object.Get();
     Tile* tile = object ? object->GetComponent<Tile>() : nullptr;
-    if (tile != nullptr) {
-        StartProcess(PlaceBuildingProcess(tile));
+    if (tile == nullptr) {
+        return;
+    }
+    if (tile->GetBuilding() != nullptr) {
+        RefusePlacement(*tile);
+        return;
+    }
+    StartProcess(PlaceBuildingProcess(tile));
+}
+
+void Grid::RefusePlacement(Tile& tile) {
+    if (AudioSource* sound = refusalSound.Get(); sound && GameState::IsSoundEnabled()) {
+        sound->Play();
+    }
+    if (Building* building = tile.GetBuilding()) {
+        building->Shake();
     }
 }
 

@@ -11,8 +11,10 @@
 
 namespace pz {
 
+class AudioSource;
 class Building;
 class ParticleSystem;
+class PlacementPreview;
 class SpriteRenderer;
 class Tile;
 
@@ -36,6 +38,8 @@ class Grid : public Entity {
     Ref<SpriteRenderer> nextBuildingHighlight;
     std::vector<Ref<ParticleSystem>> nextBuildingParticles;
     Ref<SpriteRenderer> border;
+    Ref<PlacementPreview> preview;
+    Ref<AudioSource> refusalSound;  // a click on a taken tile
 
     // Builds a new board or restores the saved one; returns at once.
     void Load(bool isNewGame);
@@ -53,6 +57,9 @@ class Grid : public Entity {
     Tile* TileAt(int x, int y) const;
     // The building types of the queue, head first (-1 for a missing entry).
     std::vector<int> NextBlockTypes() const;
+    // The building type on each tile, as the rule book reads the board.
+    RuleBook::Board BoardTypes() const;
+    PlacementPreview* Preview() const;
     bool IsInitialized() const { return isInitialized; }
     // The player does not want to watch the build-up or the restore: its
     // pauses and the border's fade end at once. The same buildings come, in
@@ -80,8 +87,9 @@ class Grid : public Entity {
     std::vector<Ref<Tile>> PickStartTiles() const;
     // Builds a drawn building on `tile` and scores it; false without a tile.
     bool PlaceStartingBlock(Tile* tile);
-    RuleBook::Board BoardTypes() const;
     std::vector<Ref<Tile>> GroupAt(const Tile& tile) const;
+    // A click on a taken tile: a soft sound and a shake, nothing more.
+    void RefusePlacement(Tile& tile);
     // Builds the queue's head on `tile` and scores it; false if it cannot.
     bool PlaceBuilding(Tile* tile);
     Process PlaceBuildingProcess(Ref<Tile> tile);

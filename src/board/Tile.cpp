@@ -13,7 +13,7 @@ constexpr float kLandingShadowHeight = 0.001f;
 constexpr double kFallAwayLifetime = 3.0;
 }  // namespace
 
-PZ_REFERENCES(Tile, Entity, neighbors, block, border)
+PZ_REFERENCES(Tile, Entity, mergeMark, neighbors, block, border)
 
 void Tile::Init(int tileX, int tileY) {
     GetSceneObject().SetName("Tile_" + std::to_string(tileX) + "_" + std::to_string(tileY));
@@ -25,6 +25,7 @@ void Tile::Init(int tileX, int tileY) {
     if (SpriteRenderer* sprite = border.Get()) {
         sprite->SetEnabled(false);
     }
+    HideMergeMark();
     GetTransform().Translate({0.0f, -kTileSink, 0.0f});
 }
 
@@ -69,6 +70,24 @@ void Tile::ShowBorder(bool show) {
             sprite->SetEnabled(show);
         }
     }
+}
+
+void Tile::ShowMergeMark(const glm::vec4& color) {
+    if (SpriteRenderer* sprite = mergeMark.Get()) {
+        sprite->SetColor(color);
+        sprite->SetEnabled(true);
+    }
+}
+
+void Tile::HideMergeMark() {
+    if (SpriteRenderer* sprite = mergeMark.Get()) {
+        sprite->SetEnabled(false);
+    }
+}
+
+bool Tile::IsMergeMarkShown() const {
+    const SpriteRenderer* sprite = mergeMark.Get();
+    return sprite != nullptr && sprite->IsEnabled();
 }
 
 void Tile::Save() const {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "core/Entity.h"
 #include "platform/scene/Ref.h"
 
@@ -18,6 +20,7 @@ class Tile : public Entity {
   public:
     int x = 0;
     int y = 0;
+    Ref<SpriteRenderer> mergeMark;  // set on the template, hidden until marked
 
     void Init(int x, int y);
     void SetNeighbors(std::vector<Ref<Tile>> neighbors);
@@ -29,6 +32,10 @@ class Tile : public Entity {
     int GetBlockType() const;
     Building* GetBuilding() const;
     void ShowBorder(bool show);
+    // The glow under a building that the placement preview says would merge.
+    void ShowMergeMark(const glm::vec4& color);
+    void HideMergeMark();
+    bool IsMergeMarkShown() const;
 
     void Save() const;
     void FallingAnimation(float delay);

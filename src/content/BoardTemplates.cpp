@@ -5,10 +5,13 @@
 #include "board/Building.h"
 #include "board/Grid.h"
 #include "board/PlacementParticle.h"
+#include "board/PlacementPreview.h"
 #include "board/Tile.h"
 #include "content/EffectLooks.h"
 #include "content/GameEvents.h"
 #include "content/Models.h"
+#include "content/SoundBank.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
@@ -76,7 +79,33 @@ void BuildTile(SceneObject& root) {
     collider.center = {0.0f, models::kTileTop - 0.1f, 0.0f};
     GroundSprite(root, "Border", Shape(SpriteShape::Frame, 0.06f), {1.0f, 1.0f, 1.0f, 0.55f},
                  {0.0f, models::kTileTop + 0.002f, 0.0f}, 0.94f);
-    root.AddComponent<Tile>();
+    // A ring wider than any building's footprint, so that it shows around it.
+    SpriteRenderer& mark =
+        GroundSprite(root, "MergeMark", Shape(SpriteShape::Ring, 0.1f),
+                     PlacementPreview::kMarkColor, {0.0f, models::kTileTop + 0.003f, 0.0f}, 0.86f);
+    mark.SetEnabled(false);
+    root.AddComponent<Tile>().mergeMark = &mark;
+}
+
+// The ghost of the next building and the marks of what it would merge.
+void BuildPlacementPreview(SceneObject& grid) {
+    Scene& scene = grid.GetScene();
+    SceneObject& object = scene.CreateObject("PlacementPreview", &grid);
+    SceneObject& ghostObject = scene.CreateObject("PlacementGhost", &object);
+    MeshRenderer& ghost = ghostObject.AddComponent<MeshRenderer>();
+    ghost.tint = PlacementPreview::kGhostTint;
+    ghost.castsShadow = false;
+    ghostObject.SetActive(false);
+    PlacementPreview& preview = object.AddComponent<PlacementPreview>();
+    preview.ghost = &ghost;
+    grid.GetComponent<Grid>()->preview = &preview;
+}
+
+void BuildRefusalSound(Engine& engine, SceneObject& grid) {
+    SceneObject& object = engine.GetScene().CreateObject("RefusalSound", &grid);
+    AudioSource& source = object.AddComponent<AudioSource>();
+    source.clip = SoundBank(engine.GetConsole()).Get("refuseBuilding");
+    grid.GetComponent<Grid>()->refusalSound = &source;
 }
 
 void BuildQueueSurface(SceneObject& grid) {
@@ -117,6 +146,9 @@ void BuildGrid(Engine& engine, SceneObject& root) {
     ParticleSystem& sparkleSystem = sparkles.AddComponent<ParticleSystem>();
     EffectLooks::HighlightSparkles(sparkleSystem);
     grid.nextBuildingParticles.emplace_back(&sparkleSystem);
+
+    BuildPlacementPreview(root);
+    BuildRefusalSound(engine, root);
 }
 
 void BuildPlacementParticle(SceneObject& root) {

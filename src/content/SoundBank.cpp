@@ -498,6 +498,23 @@ AudioClip Ambience() {
         clip.samples.push_back(static_cast<std::int16_t>(std::lround(sample * scale * 32767.0f)));
     }
     return clip;
+
+// "Not here": two soft, low, muffled knocks a step apart, the second a
+// little lower, like a fingertip tapping a wooden box twice. Short and
+// quiet, so that a misplaced click is felt rather than scolded.
+AudioClip RefuseBuilding() {
+    Signal s = MakeSignal(0.24f);
+    constexpr std::array<std::array<float, 3>, 2> knocks{{
+        {0.0f, 233.1f, 1.0f},     // start, pitch (B flat 3), level
+        {0.095f, 196.0f, 0.85f},  // G3
+    }};
+    for (const auto& [start, pitch, level] : knocks) {
+        AddSine(s, start, 0.14f, pitch * 1.04f, pitch, 0.015f, level, 0.004f, 0.035f);
+        AddSine(s, start, 0.08f, pitch * 2.0f, pitch * 2.0f, 0.0f, 0.18f * level, 0.004f, 0.015f);
+        AddNoise(s, 0xA00Au + static_cast<std::uint32_t>(start * 1000.0f), start, 0.02f,
+                 0.25f * level, 0.001f, 0.005f, FilterMode::Low, 700.0f, 400.0f, 0.7f);
+    }
+    return Finish("refuseBuilding", std::move(s), -14.0f, 0.002f, 0.03f);
 }
 
 struct Recipe {
@@ -505,7 +522,7 @@ struct Recipe {
     AudioClip (*make)();
 };
 
-constexpr std::array<Recipe, 10> kRecipes{{
+constexpr std::array<Recipe, 11> kRecipes{{
     {"mouseEnter", MouseEnter},
     {"mouseClick", MouseClick},
     {"placeBuilding", PlaceBuilding},
@@ -516,6 +533,7 @@ constexpr std::array<Recipe, 10> kRecipes{{
     {"joker", Joker},
     {"jokerCard", JokerCard},
     {"ambience", Ambience},
+    {"refuseBuilding", RefuseBuilding},
 }};
 
 // The recipe of that name, or null.

@@ -19,8 +19,9 @@ class Console;
 // noise is seeded per sound), so every run and every bank sounds the same.
 //
 // Names: mouseEnter, mouseClick, placeBuilding, mergeBuilding,
-// createBuilding, createEnvironment, firework, joker, jokerCard, and the
-// looping ambience (surf, wind, birds), whose end joins its start.
+// createBuilding, createEnvironment, firework, joker, jokerCard,
+// refuseBuilding, and the looping ambience (surf, wind, birds), whose end
+// joins its start.
 class SoundBank {
   public:
     static constexpr int kSampleRate = 44100;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board/Grid.h"
+#include "board/PlacementPreview.h"
 #include "board/Tile.h"
 #include "content/Models.h"
 #include "core/SharedGameData.h"
@@ -146,6 +147,7 @@ void KeyboardCursor::Step() {
     }
     if (owns && keyboardMode) {
         ShowOutline();
+        AimPreview();
     } else {
         HideOutline();
     }
@@ -299,6 +301,16 @@ void KeyboardCursor::ShowOutline() {
     object.GetTransform().SetWorldPosition(TileTop(*tile) + glm::vec3(0.0f, kLift, 0.0f));
     if (!object.ActiveSelf()) {
         object.SetActive(true);
+    }
+}
+
+// The ghost of the next building stands on the cursor's tile, not under
+// the pointer, while the cursor is shown.
+void KeyboardCursor::AimPreview() {
+    const Grid* board = grid.Get();
+    PlacementPreview* preview = board ? board->Preview() : nullptr;
+    if (preview != nullptr) {
+        preview->AimAt({cell.x, cell.y});
     }
 }
 

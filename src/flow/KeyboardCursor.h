@@ -22,7 +22,8 @@ class Tile;
 // mouse does; the interface keeps Tab, and while one of its elements has the
 // focus, Return and Space press that element instead. A pointer movement
 // hides the cursor until the next cursor key; the first key after that only
-// shows it again.
+// shows it again. While it is shown, the board's placement preview stands on
+// its tile instead of under the pointer.
 //
 // Directions follow the view: each arrow steps to the neighbouring tile whose
 // on-screen direction is nearest the arrow's turned 30 degrees clockwise. In
@@ -80,6 +81,7 @@ class KeyboardCursor : public Entity {
     void AdvanceClick(Input& input, bool stillOurs);
     void ShowOutline();
     void HideOutline();
+    void AimPreview();
     static glm::vec3 TileTop(const Tile& tile);
 
     Ref<Grid> grid;

@@ -143,7 +143,8 @@ class SoundBankTest : public ::testing::Test {
 TEST_F(SoundBankTest, KnowsExactlyTheGamesSounds) {
     const std::vector<std::string> expected{
         "mouseEnter",        "mouseClick", "placeBuilding", "mergeBuilding", "createBuilding",
-        "createEnvironment", "firework",   "joker",         "jokerCard",     "ambience"};
+        "createEnvironment", "firework",   "joker",         "jokerCard",     "ambience",
+        "refuseBuilding"};
     EXPECT_EQ(SoundBank::Names(), expected);
     for (const std::string& name : SoundBank::Names()) {
         const auto clip = bank.Get(name);
@@ -227,6 +228,54 @@ TEST_F(SoundBankTest, SoundsArePairwiseDistinct) {
     }
 }
 
+// The share of a clip's energy below `hz`, over its whole length.
+double EnergyBelow(const AudioClip& clip, double hz) {
+    std::size_t n = 1;
+    while (n < clip.samples.size()) {
+        n <<= 1;
+    }
+    std::vector<std::complex<double>> spectrum(n);
+    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+        spectrum[i] = clip.samples[i] / 32768.0;
+    }
+    Fft(spectrum);
+    double below = 0.0;
+    double total = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        const double energy = std::norm(spectrum[k]);
+        total += energy;
+        if (static_cast<double>(k) * clip.sampleRate / static_cast<double>(n) < hz) {
+            below += energy;
+        }
+    }
+    return total > 0.0 ? below / total : 0.0;
+}
+
+// The RMS of the loudest 20 ms of a clip: how loud it strikes the ear.
+double LoudestMoment(const AudioClip& clip) {
+    const auto window = static_cast<std::size_t>(clip.sampleRate / 50);
+    double loudest = 0.0;
+    for (std::size_t start = 0; start + window <= clip.samples.size(); start += window / 2) {
+        double sum = 0.0;
+        for (std::size_t i = start; i < start + window; ++i) {
+            sum += static_cast<double>(clip.samples[i]) * clip.samples[i];
+        }
+        loudest = std::max(loudest, std::sqrt(sum / static_cast<double>(window)) / 32768.0);
+    }
+    return loudest;
+}
+
+// A click on a taken tile is answered, not scolded: the refusal sits low,
+// short and quieter than the building it does not place.
+TEST_F(SoundBankTest, TheRefusalIsLowShortAndSofterThanAPlacement) {
+    const auto refusal = bank.Get("refuseBuilding");
+    const auto placement = bank.Get("placeBuilding");
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_GT(EnergyBelow(*refusal, 600.0), 0.85);
+    EXPECT_LT(refusal->DurationSeconds(), placement->DurationSeconds());
+    EXPECT_LT(Db(LoudestMoment(*refusal)), Db(LoudestMoment(*placement)) - 4.0);
+}
+
 struct ClipCase {
     std::string name;
     double minSeconds;
@@ -275,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, SoundBankClipTest,
                                            ClipCase{"createEnvironment", 0.4, 0.9, -12.0, -5.0},
                                            ClipCase{"firework", 0.8, 1.5, -9.0, -5.0},
                                            ClipCase{"joker", 0.4, 0.9, -9.0, -5.0},
-                                           ClipCase{"jokerCard", 0.2, 0.9, -9.0, -5.0}),
+                                           ClipCase{"jokerCard", 0.2, 0.9, -9.0, -5.0},
+                                           ClipCase{"refuseBuilding", 0.1, 0.3, -16.0, -12.0}),
                          [](const auto& info) { return info.param.name; });
 
 // The ambience loops: its last sample runs on into its first as any two

@@ -8,8 +8,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/BoardFixture.h"
+#include "board/PlacementPreview.h"
 #include "content/EffectTemplates.h"
 #include "flow/FlowFixture.h"
+#include "platform/audio/null/NullAudioDevice.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEventTrigger.h"
@@ -401,6 +403,51 @@ TEST_F(KeyboardCursorTest, WithoutABoardTheCursorStaysHidden) {
     t.Frames(3);
     EXPECT_FALSE(cursor->IsShown());
     EXPECT_FALSE(t.engine.GetInput().PointerHeld());
+}
+
+// While the cursor is shown the ghost of the next building stands on its
+// tile, wherever the mouse was left; once the mouse moves, under the mouse.
+TEST_F(KeyboardCursorTest, TheGhostStandsOnTheCursorsTileWhileItIsShown) {
+    MoveMouse(TileScreenPoint(4, 4));
+    const PlacementPreview& preview = *grid->Preview();
+    ASSERT_TRUE(preview.Current().has_value());
+    EXPECT_EQ(preview.Current()->tile, (RuleBook::Cell{4, 4}));
+    CursorTo({1, 2});
+    ASSERT_TRUE(preview.Current().has_value());
+    EXPECT_EQ(preview.Current()->tile, (RuleBook::Cell{1, 2}));
+    EXPECT_EQ(preview.Current()->type, 2) << "the queue's head";
+    Key("Right");
+    ASSERT_TRUE(preview.Current().has_value());
+    EXPECT_EQ(preview.Current()->tile, (RuleBook::Cell{cursor->Cell().x, cursor->Cell().y}));
+    MoveMouse(TileScreenPoint(0, 0));
+    ASSERT_TRUE(preview.Current().has_value());
+    EXPECT_EQ(preview.Current()->tile, (RuleBook::Cell{0, 0}));
+}
+
+// Building on a taken tile with the keys (or a controller, which presses
+// them) is refused as a click there is: the soft sound, nothing built.
+TEST_F(KeyboardCursorTest, ReturnOnATakenTileIsRefusedAndBuildsNothing) {
+    GameState::SetIsSoundEnabled(1);
+    CursorTo({2, 3});
+    Key("Return");
+    ASSERT_TRUE(WaitForTurn());
+    ASSERT_NE(grid->TileAt(2, 3)->GetBlockType(), -1);
+    const std::vector<int> board = BoardTypes();
+    const std::vector<int> saved = StoredBoard();
+    const std::vector<int> queue = grid->NextBlockTypes();
+    auto& audio = dynamic_cast<NullAudioDevice&>(t.engine.GetAudio());
+    audio.ClearPlays();
+
+    Key("Return");
+    t.Frames(2);  // pressed, then released
+    ASSERT_EQ(audio.plays().size(), 1u);
+    EXPECT_EQ(audio.plays()[0].clip, "refuseBuilding");
+    EXPECT_TRUE(grid->TileAt(2, 3)->GetBuilding()->IsShaking());
+    t.Frames(60);
+    EXPECT_EQ(BoardTypes(), board);
+    EXPECT_EQ(StoredBoard(), saved);
+    EXPECT_EQ(grid->NextBlockTypes(), queue);
+    EXPECT_TRUE(grid->IsGridReady());
 }
 
 // The whole start scene: the level's own board and the game's input listener.
