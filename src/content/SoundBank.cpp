@@ -498,6 +498,7 @@ AudioClip Ambience() {
         clip.samples.push_back(static_cast<std::int16_t>(std::lround(sample * scale * 32767.0f)));
     }
     return clip;
+}
 
 // "Not here": two soft, low, muffled knocks a step apart, the second a
 // little lower, like a fingertip tapping a wooden box twice. Short and

@@ -141,10 +141,10 @@ class SoundBankTest : public ::testing::Test {
 };
 
 TEST_F(SoundBankTest, KnowsExactlyTheGamesSounds) {
-    const std::vector<std::string> expected{
-        "mouseEnter",        "mouseClick", "placeBuilding", "mergeBuilding", "createBuilding",
-        "createEnvironment", "firework",   "joker",         "jokerCard",     "ambience",
-        "refuseBuilding"};
+    const std::vector<std::string> expected{"mouseEnter",    "mouseClick",     "placeBuilding",
+                                            "mergeBuilding", "createBuilding", "createEnvironment",
+                                            "firework",      "joker",          "jokerCard",
+                                            "ambience",      "refuseBuilding"};
     EXPECT_EQ(SoundBank::Names(), expected);
     for (const std::string& name : SoundBank::Names()) {
         const auto clip = bank.Get(name);
