@@ -111,6 +111,8 @@ TEST_P(SkipBuildUpTest, EndsTheWaitAndLeavesTheSameGame) {
     for (json* state : {&watched.settled, &skipped.settled}) {
         state->erase("time");
         state->erase("frame");
+        // The ghost follows where the pointer last was, not the game.
+        (*state)["grid"].erase("preview");
     }
     EXPECT_EQ(skipped.settled, watched.settled);
 }
