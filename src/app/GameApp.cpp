@@ -295,6 +295,8 @@ void ApplyOption(const std::string& key, const GameOptions& gameOptions, Engine&
                  WindowFrontEnd* window) {
     if (key == GameOptions::VOLUME) {
         engine.GetAudio().SetListenerGain(gameOptions.Volume());
+    } else if (key == GameOptions::AMBIENCE_VOLUME) {
+        engine.GetAudio().SetBusGain(AudioBus::Ambience, gameOptions.AmbienceVolume());
     } else if (key == GameOptions::INTERFACE_SCALE) {
         engine.GetUi().SetInterfaceScale(gameOptions.InterfaceScale());
     } else if (key == GameOptions::FULLSCREEN && window != nullptr) {
@@ -483,6 +485,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
         });
     }
     engine.GetAudio().SetListenerGain(gameOptions.Volume());
+    engine.GetAudio().SetBusGain(AudioBus::Ambience, gameOptions.AmbienceVolume());
     StartScene::Build(engine, StartOptions{cl.quickstart, cl.showFps});
 
     std::unique_ptr<ScriptRunner> runner;

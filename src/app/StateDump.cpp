@@ -208,6 +208,7 @@ nlohmann::json OptionsJson(Engine& engine, const GameOptions& options) {
     }
     return {{"values", values},
             {"listenerGain", engine.GetAudio().ListenerGain()},
+            {"ambienceGain", engine.GetAudio().BusGain(AudioBus::Ambience)},
             {"interfaceScale", engine.GetUi().InterfaceScale()}};
 }
 

@@ -479,6 +479,7 @@ void BuildGameOver(const UiKit& kit, SceneObject& root) {
 // The label of each option's row, in the order the rows are shown.
 constexpr std::pair<const char*, const char*> kOptionRows[] = {
     {GameOptions::VOLUME, "options.volume"},
+    {GameOptions::AMBIENCE_VOLUME, "options.ambience"},
     {GameOptions::REDUCED_MOTION, "options.reducedmotion"},
     {GameOptions::ANIMATION_SPEED, "options.animationspeed"},
     {GameOptions::INTERFACE_SCALE, "options.scale"},
@@ -530,7 +531,7 @@ void BuildOptions(const UiKit& kit, SceneObject& root) {
     UIOptions& screen = root.AddComponent<UIOptions>();
     kit.Dim(root);
     constexpr float kRowHeight = 48.0f;
-    constexpr float kRowStep = 54.0f;
+    constexpr float kRowStep = 52.0f;
     const auto rows = static_cast<float>(std::size(kOptionRows));
     const float height = 86.0f + kRowStep * rows + 84.0f;
     SceneObject& panel = kit.Panel(root, "OptionsPanel", {kMiddle, {0.0f, 0.0f}, {680.0f, height}});
@@ -539,6 +540,7 @@ void BuildOptions(const UiKit& kit, SceneObject& root) {
     int row = 0;
     for (const auto& [key, label] : kOptionRows) {
         const bool isNumber = std::string_view(key) == GameOptions::VOLUME ||
+                              std::string_view(key) == GameOptions::AMBIENCE_VOLUME ||
                               std::string_view(key) == GameOptions::INTERFACE_SCALE;
         const Place place{
             kTop, {0.0f, -86.0f - kRowStep * static_cast<float>(row)}, {620.0f, kRowHeight}};
@@ -573,7 +575,8 @@ void BuildScores(const UiKit& kit, SceneObject& root) {
                                                              kit.Tr("mainmenu.record.date")};
     for (std::size_t column = 0; column < UIScores::COLUMNS; ++column) {
         kit.Label(panel, "Header_" + std::to_string(column),
-                  {kTop, {kX[column], -82.0f}, {kWidth[column], 24.0f}}, headers[column], 16.0f,
+                  // Two lines' room: a long header wraps rather than shrinks below 12 px.
+                  {kTop, {kX[column], -86.0f}, {kWidth[column], 48.0f}}, headers[column], 16.0f,
                   Palette::kInkSoft, true);
     }
     for (std::size_t line = 0; line < ScoreHistory::kLength; ++line) {
@@ -581,7 +584,7 @@ void BuildScores(const UiKit& kit, SceneObject& root) {
             screen.cells.emplace_back(
                 &kit.Label(panel, "Cell_" + std::to_string(line) + "_" + std::to_string(column),
                            {kTop,
-                            {kX[column], -114.0f - 38.0f * static_cast<float>(line)},
+                            {kX[column], -122.0f - 38.0f * static_cast<float>(line)},
                             {kWidth[column], 30.0f}},
                            "", 20.0f, Palette::kInk, column <= 1));
         }

@@ -38,6 +38,7 @@ std::vector<GameOptions::Option> MakeOptions(const std::vector<std::string>& lan
     const std::vector<std::string> flag{"false", "true"};
     return {
         Option{GameOptions::VOLUME, {}, 0, 100, 10, "100"},
+        Option{GameOptions::AMBIENCE_VOLUME, {}, 0, 100, 10, "100"},
         Option{GameOptions::REDUCED_MOTION, flag, 0, 0, 1, "false"},
         Option{GameOptions::ANIMATION_SPEED, {"normal", "fast", "fastest"}, 0, 0, 1, "normal"},
         Option{GameOptions::INTERFACE_SCALE, {}, 90, 150, 10, "100"},

@@ -21,6 +21,7 @@ class Settings;
 class GameOptions {
   public:
     static constexpr const char* VOLUME = "sound.volume";
+    static constexpr const char* AMBIENCE_VOLUME = "sound.ambience";
     static constexpr const char* REDUCED_MOTION = "motion.reduced";
     static constexpr const char* ANIMATION_SPEED = "animation.speed";
     static constexpr const char* INTERFACE_SCALE = "interface.scale";
@@ -75,6 +76,8 @@ class GameOptions {
 
     // The values the game reads.
     float Volume() const { return static_cast<float>(Number(VOLUME)) / 100.0f; }
+    // The island's ambience under the effects, on a volume of its own.
+    float AmbienceVolume() const { return static_cast<float>(Number(AMBIENCE_VOLUME)) / 100.0f; }
     bool ReducedMotion() const { return Flag(REDUCED_MOTION); }
     // How many times faster than normal the board's animations run.
     float AnimationSpeed() const;

@@ -71,6 +71,7 @@ struct Choice {
 TEST_F(GameOptionsTest, EveryOptionSurvivesARestart) {
     const Choice choices[] = {
         {GameOptions::VOLUME, "40"},
+        {GameOptions::AMBIENCE_VOLUME, "60"},
         {GameOptions::REDUCED_MOTION, "true"},
         {GameOptions::ANIMATION_SPEED, "fastest"},
         {GameOptions::INTERFACE_SCALE, "130"},

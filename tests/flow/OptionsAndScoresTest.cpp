@@ -122,7 +122,7 @@ TEST_F(OptionsAndScoresTest, KeysChangeOptionsThatApplyAtOnceAndSurviveARestart)
     {
         GameProcess game(Data());
         json state = OpenOptions(game);
-        ASSERT_EQ(OptionRows(state).size(), 8u) << state.dump();
+        ASSERT_EQ(OptionRows(state).size(), 9u) << state.dump();
         EXPECT_EQ(state["options"]["listenerGain"], 1.0);
         Key(game, "Down");  // the first row: sound volume
         for (int i = 0; i < 3; ++i) {
@@ -132,6 +132,13 @@ TEST_F(OptionsAndScoresTest, KeysChangeOptionsThatApplyAtOnceAndSurviveARestart)
         EXPECT_NEAR(state["options"]["listenerGain"].get<double>(), 0.7, 1e-6);
         EXPECT_NE(ReadFile(SettingsFile()).find("volume = 70"), std::string::npos)
             << ReadFile(SettingsFile());
+        Key(game, "Down");  // the island's ambience, on its own volume
+        for (int i = 0; i < 5; ++i) {
+            state = Key(game, "Left");
+        }
+        EXPECT_EQ(OptionRows(state)["sound.ambience"]["shown"], "50 %");
+        EXPECT_NEAR(state["options"]["ambienceGain"].get<double>(), 0.5, 1e-6);
+        EXPECT_NEAR(state["options"]["listenerGain"].get<double>(), 0.7, 1e-6);
         Key(game, "Down");
         state = Key(game, "Right");  // reduced motion
         EXPECT_EQ(OptionRows(state)["motion.reduced"]["value"], "true");
@@ -147,6 +154,8 @@ TEST_F(OptionsAndScoresTest, KeysChangeOptionsThatApplyAtOnceAndSurviveARestart)
     const json state = OpenOptions(again);
     const auto rows = OptionRows(state);
     EXPECT_EQ(rows.at("sound.volume")["value"], "70");
+    EXPECT_EQ(rows.at("sound.ambience")["value"], "50");
+    EXPECT_NEAR(state["options"]["ambienceGain"].get<double>(), 0.5, 1e-6);
     EXPECT_EQ(rows.at("motion.reduced")["value"], "true");
     EXPECT_EQ(rows.at("interface.scale")["value"], "110");
     EXPECT_NEAR(state["options"]["listenerGain"].get<double>(), 0.7, 1e-6);

@@ -243,6 +243,7 @@ TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
                                             "OptionsButton",
                                             "ScoresButton",
                                             "Option_sound.volume",
+                                            "Option_sound.ambience",
                                             "Option_motion.reduced",
                                             "Option_animation.speed",
                                             "Option_interface.scale",

@@ -36,6 +36,9 @@
 #include "ui/UIHighscoreGame.h"
 #include "ui/UIJokerMenu.h"
 #include "ui/UIMainMenu.h"
+#include "ui/UINewGameQuestion.h"
+#include "ui/UIOptions.h"
+#include "ui/UIScores.h"
 #include "ui/UITutorial.h"
 #include "ui/UITutorialHint.h"
 
@@ -103,6 +106,13 @@ const Stop kStops[] = {
          f.ShowNow<UIMainMenu>();
          f.ShowNow<UIAbout>();
      }},
+    {"NewGameQuestion",
+     [](UiFixture& f) {
+         f.ShowNow<UIMainMenu>();
+         f.ShowNow<UINewGameQuestion>();
+     }},
+    {"Options", [](UiFixture& f) { f.ShowNow<UIOptions>(); }},
+    {"Scores", [](UiFixture& f) { f.ShowNow<UIScores>(); }},
 };
 
 struct Window {
