@@ -42,10 +42,10 @@ std::string UIScores::Duration(int seconds) const {
 
 std::vector<std::string> UIScores::LineTexts(int place, const ScoreEntry& entry) const {
     return {std::to_string(place) + ".",
-            std::to_string(entry.population),
+            strings.FormatNumber(entry.population),
             Tr("building." + std::to_string(entry.highestBuilding)),
-            std::to_string(entry.turns),
-            std::to_string(entry.merges),
+            strings.FormatNumber(entry.turns),
+            strings.FormatNumber(entry.merges),
             std::to_string(entry.longestChain),
             IsoDate(entry.date)};
 }
@@ -89,9 +89,9 @@ void UIScores::Init() {
         text->SetText(scores.empty() ? Tr("scores.empty") : "");
     }
     if (UIText* text = totalsText.Get()) {
-        text->SetText(Tr("mainmenu.record.games") + ": " +
-                      std::to_string(GameState::LoadGamesPlayed()) + "    " + Tr("scores.time") +
-                      ": " + Duration(GameState::LoadSecondsPlayed()));
+        text->SetText(Localization::Format(Tr("scores.totals"),
+                                           {strings.FormatNumber(GameState::LoadGamesPlayed()),
+                                            Duration(GameState::LoadSecondsPlayed())}));
     }
 }
 

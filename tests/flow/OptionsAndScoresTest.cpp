@@ -318,8 +318,13 @@ TEST_F(OptionsAndScoresTest, AFinishedGameEntersTheBestCities) {
     WaitForAction(again, "MainMenu");
     again.Send("click-button ScoresButton");
     const json state = WaitForAction(again, "Scores");
-    EXPECT_TRUE(ShowsText(state, std::to_string(population))) << state.dump();
-    EXPECT_TRUE(ShowsText(state, "Games played: 1")) << state.dump();
+    // As English groups it: 7,600.
+    std::string grouped = std::to_string(population);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) {
+        grouped.insert(static_cast<std::size_t>(at), ",");
+    }
+    EXPECT_TRUE(ShowsText(state, grouped)) << state.dump();
+    EXPECT_TRUE(ShowsText(state, "Games played: 1    Time played: 0 h ")) << state.dump();
     EXPECT_EQ(state["gameState"]["gamesPlayed"], 1);
     EXPECT_EQ(again.Finish(), 0) << again.Errors();
 }
