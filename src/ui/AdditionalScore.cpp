@@ -7,8 +7,10 @@
 #include "board/Tile.h"
 #include "core/AnimationSettings.h"
 #include "platform/render/Camera.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIText.h"
 
@@ -61,17 +63,20 @@ void AdditionalScore::Init(const Tile& tile, int score, int mergeIterations,
     StartProcess(Animate());
 }
 
-std::string AdditionalScore::FormatValue(int score, int bonus) {
-    std::string text = std::to_string(score);
-    if (bonus >= 2) {
-        text += " \u00d7 " + std::to_string(bonus);
+std::string AdditionalScore::FormatValue(int score, int bonus, const Localization* table) {
+    const std::string number = table ? table->FormatNumber(score) : std::to_string(score);
+    if (bonus < 2) {
+        return number;
     }
-    return text;
+    const std::string factor = std::to_string(bonus);
+    return table ? table->GetFormatted("popup.chain", {number, factor})
+                 : number + " \u00d7 " + factor;
 }
 
 void AdditionalScore::SetValue(int score, int bonus) {
     if (UIText* text = value.Get()) {
-        text->SetText(FormatValue(score, bonus));
+        text->SetText(FormatValue(
+            score, bonus, GetEngine().GetAssets().Load<Localization>(Localization::kAssetPath)));
     }
 }
 

@@ -20,6 +20,8 @@ class UIText;
 // its tile, settles while drifting upwards, fades, and is gone LIFETIME
 // seconds after Init. The steps of one turn alternate left and right of the
 // building and stack upwards, so none covers another or the building.
+class Localization;
+
 class AdditionalScore : public Entity {
     PZ_ENTITY(AdditionalScore)
 
@@ -45,8 +47,9 @@ class AdditionalScore : public Entity {
     // in `shown`, writes the points and starts it.
     void Init(const Tile& tile, int score, int mergeIterations, const std::vector<Rect>& shown);
 
-    // "40", or "150 × 2" for a step of a chain.
-    static std::string FormatValue(int value, int bonus);
+    // "40", or "150 × 2" for a step of a chain, numbers grouped and the
+    // factor written as `table` has it (plain digits without a table).
+    static std::string FormatValue(int value, int bonus, const Localization* table = nullptr);
 
     // Where the centre of a popup of `size` goes (window pixels) for the
     // building in `building`: beside it, the first step (0) on its left, the

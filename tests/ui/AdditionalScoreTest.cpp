@@ -10,7 +10,9 @@
 #include "UiFixture.h"
 #include "board/Tile.h"
 #include "core/GameOptions.h"
+#include "platform/base/Console.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIText.h"
 #include "ui/AdditionalScore.h"
@@ -29,6 +31,30 @@ TEST(AdditionalScoreText, IsTheNumberWithTheChainFactorFromTwoOn) {
         {-5, 1, "-5"}, {0, 7, "0 \u00d7 7"},     {25000, 1, "25000"}};
     for (const Case& c : cases) {
         EXPECT_EQ(AdditionalScore::FormatValue(c.score, c.iterations), c.text);
+    }
+}
+
+// Through the shipped catalogues: numbers grouped, the factor as each
+// language writes it.
+TEST(AdditionalScoreText, FollowsTheLanguage) {
+    Console console;
+    struct Case {
+        const char* language;
+        int score;
+        int iterations;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"en", 25000, 1, "25,000"},
+        {"en", 1500, 2, "1,500 \u00d7 2"},
+        {"de", 1500, 3, "1.500 \u00d7 3"},
+        {"fr", 4000, 2, "4\u202f000 \u00d7 2"},
+    };
+    for (const Case& c : cases) {
+        const auto table = Localization::Load(PLAZORA_SOURCE_ASSETS, c.language, {}, console);
+        ASSERT_NE(table, nullptr) << c.language;
+        EXPECT_EQ(AdditionalScore::FormatValue(c.score, c.iterations, table.get()), c.text)
+            << c.language;
     }
 }
 
