@@ -12,6 +12,7 @@
 
 #include "platform/render/ImageIo.h"
 #include "support/GameProcess.h"
+#include "support/ShellOutput.h"
 #include "support/XvfbSession.h"
 
 namespace pz::test {
@@ -19,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string Shell(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-        output.pop_back();
-    return output;
-}
 
 // The real game in its window on a private X server, played with real X
 // input from xdotool: into a game through the menu, one placement, and
@@ -65,11 +53,12 @@ class GuiPlayTest : public ::testing::Test {
     // A real press and release at a window point, a few frames apart.
     void Click(GameProcess& game, double x, double y) {
         game.Dump();  // the game has run every command sent so far
-        Shell("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(x)) +
-              " " + std::to_string(static_cast<int>(y)) + " mousedown 1");
+        ShellOutput("xdotool mousemove --window " + window + " " +
+                    std::to_string(static_cast<int>(x)) + " " +
+                    std::to_string(static_cast<int>(y)) + " mousedown 1");
         game.Send("frames 3");
         game.Dump();
-        Shell("xdotool mouseup 1");
+        ShellOutput("xdotool mouseup 1");
         game.Send("frames 3");
     }
 
@@ -102,7 +91,7 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     json state = WaitFor(game, [](const json& s) {
         return Action(s) == "MainMenu" && HasButton(s, "NewGameButton");
     });
-    window = Shell("xdotool search --sync --name '^Plazora$' | head -1");
+    window = ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window titled Plazora";
     ClickButton(game, state, "NewGameButton");
     state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
@@ -129,7 +118,7 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     });
     game.Send("frames 3");
     game.Dump();
-    Shell("xdotool key --window " + window + " Escape");
+    ShellOutput("xdotool key --window " + window + " Escape");
     game.Send("frames 3");
     state = WaitFor(game, [](const json& s) { return Action(s) == "MainMenu"; });
     EXPECT_TRUE(state["gameState"]["isGameSaved"].get<bool>());
@@ -183,7 +172,7 @@ TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
                      {"--size", "800x500", "--seed", "11", "--frame-time", "0.25", "--quickstart"},
                      false);
     json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
-    window = Shell("xdotool search --sync --name '^Plazora$' | head -1");
+    window = ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window titled Plazora";
     ClickButton(game, state, "HintNoButton");
     state = WaitFor(game, [](const json& s) {

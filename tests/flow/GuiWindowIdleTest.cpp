@@ -11,6 +11,7 @@
 #include "platform/base/Console.h"
 #include "platform/store/Settings.h"
 #include "support/GameProcess.h"
+#include "support/ShellOutput.h"
 #include "support/XvfbSession.h"
 
 namespace pz::test {
@@ -18,19 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string Shell(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-        output.pop_back();
-    return output;
-}
 
 // The real window on a private X server (no window manager: a window is
 // mapped or not, and maximised only as its _NET_WM_STATE says).
@@ -56,7 +44,9 @@ class GuiWindowIdleTest : public ::testing::Test {
             fs::remove_all(dir);
     }
 
-    std::string FindWindow() { return Shell("xdotool search --sync --name '^Plazora$' | head -1"); }
+    std::string FindWindow() {
+        return ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
+    }
     std::string Stored(const std::string& key) {
         std::ostringstream ignored;
         Console console(ignored, ignored);
@@ -71,9 +61,9 @@ TEST_F(GuiWindowIdleTest, TheWindowCarriesTheLaunchersClassAndTheGamesIcon) {
     ASSERT_TRUE(game.Dump());
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << "no window titled Plazora";
-    const std::string wmClass = Shell("xprop -id " + window + " WM_CLASS");
+    const std::string wmClass = ShellOutput("xprop -id " + window + " WM_CLASS");
     EXPECT_NE(wmClass.find("\"io.github.plazora.Plazora\""), std::string::npos) << wmClass;
-    const std::string icon = Shell("xprop -id " + window + " _NET_WM_ICON | head -c 200");
+    const std::string icon = ShellOutput("xprop -id " + window + " _NET_WM_ICON | head -c 200");
     EXPECT_NE(icon.find("Icon"), std::string::npos) << icon;
     EXPECT_EQ(icon.find("not found"), std::string::npos) << icon;
     game.Send("quit");
@@ -93,7 +83,7 @@ TEST_F(GuiWindowIdleTest, AnUnmappedWindowHoldsItsFramesUntilItIsBack) {
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty());
 
-    Shell("xdotool windowunmap --sync " + window);
+    ShellOutput("xdotool windowunmap --sync " + window);
     game.Send("frames 1");  // the events of the unmap are taken before the next frame
     const std::optional<json> hidden = game.Dump();
     ASSERT_TRUE(hidden);
@@ -101,7 +91,7 @@ TEST_F(GuiWindowIdleTest, AnUnmappedWindowHoldsItsFramesUntilItIsBack) {
 
     game.Send("frames 3");
     game.Send("dump");
-    Shell("xdotool windowmap --sync " + window);
+    ShellOutput("xdotool windowmap --sync " + window);
     const std::optional<json> back = game.ReadDump();
     ASSERT_TRUE(back);
     EXPECT_TRUE((*back)["window"]["visible"].get<bool>());
@@ -124,7 +114,7 @@ TEST_F(GuiWindowIdleTest, PlaceSizeAndMaximisedStateSurviveARestart) {
         ASSERT_TRUE(state);
         EXPECT_TRUE((*state)["window"]["maximized"].get<bool>());
         const std::string window = FindWindow();
-        const std::string wmState = Shell("xprop -id " + window + " _NET_WM_STATE");
+        const std::string wmState = ShellOutput("xprop -id " + window + " _NET_WM_STATE");
         EXPECT_NE(wmState.find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << wmState;
         game.Send("quit");
         EXPECT_EQ(game.Finish(), 0) << game.Errors();

@@ -21,6 +21,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "support/GameProcess.h"
 #include "support/SavedGame.h"
+#include "support/ShellOutput.h"
 #include "support/XvfbSession.h"
 
 namespace pz::test {
@@ -249,21 +250,11 @@ class GuiQuitDuringTurnTest : public QuitTestBase {
         }
         QuitTestBase::SetUp();
     }
-    static std::string Shell(const std::string& command) {
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-                output += buffer;
-            pclose(pipe);
-        }
-        while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-            output.pop_back();
-        return output;
-    }
     // Only while the game is known to run: a search that waits for the
     // window would wait for ever once it is gone.
-    static std::string GameWindow() { return Shell("xdotool search --name '^Plazora$' | head -1"); }
+    static std::string GameWindow() {
+        return ShellOutput("xdotool search --name '^Plazora$' | head -1");
+    }
 };
 
 TEST_F(GuiQuitDuringTurnTest, SigtermAndCtrlQKeepTheTurn) {
@@ -273,7 +264,7 @@ TEST_F(GuiQuitDuringTurnTest, SigtermAndCtrlQKeepTheTurn) {
     const std::function<void(GameProcess&)> quits[] = {
         [](GameProcess& g) { g.Signal(SIGTERM); },
         [](GameProcess& g) {
-            Shell("xdotool key --window " + GameWindow() + " ctrl+q");
+            ShellOutput("xdotool key --window " + GameWindow() + " ctrl+q");
             g.Send("frames 1");
         },
     };
@@ -299,7 +290,7 @@ TEST_F(GuiQuitDuringTurnTest, AKilledWindowEndsWithOneLineAndTheSaveIntact) {
     ASSERT_TRUE(SavedGame::FromDump(state, board));
     game.Send("frames 3");
     game.Dump();
-    Shell("xdotool windowkill " + GameWindow());
+    ShellOutput("xdotool windowkill " + GameWindow());
     game.Send("frames 3");
     const std::optional<int> code = game.WaitForExit(kExitTimeout);
     ASSERT_TRUE(code.has_value()) << "the game did not end";
