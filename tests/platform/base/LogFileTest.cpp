@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +96,21 @@ TEST_F(LogFileTest, AnUnwritablePlaceSaysWhy) {
     EXPECT_TRUE(fs::is_directory(dir / "state" / "game.2.log"));
 }
 
+// "2026-12-25 17:30:05": digits where the date and time have them.
+bool StampShape(const std::string& stamp) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd";
+    if (stamp.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (shape[i] == 'd' ? !digit : stamp[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every line carries its time and level, a text of several lines each of
 // its lines; debug lines only from a verbose console; a secret never
 // reaches the log, the streams or the capture.
@@ -129,12 +143,16 @@ TEST_F(LogFileTest, ConsoleLinesCarryTheirLevelAndHideSecrets) {
         {"DEBUG", "a debug line"},
     };
     ASSERT_EQ(lines.size(), expected.size());
-    const std::regex head(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ([A-Z]+) (.*)$)");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[i], match, head)) << lines[i];
-        EXPECT_EQ(match[1], expected[i].first) << lines[i];
-        EXPECT_EQ(match[2], expected[i].second) << lines[i];
+        const std::string& line = lines[i];
+        // "YYYY-MM-DD HH:MM:SS LEVEL text"
+        ASSERT_GT(line.size(), 20u) << line;
+        EXPECT_TRUE(StampShape(line.substr(0, 19))) << line;
+        ASSERT_EQ(line[19], ' ') << line;
+        const std::size_t levelEnd = line.find(' ', 20);
+        ASSERT_NE(levelEnd, std::string::npos) << line;
+        EXPECT_EQ(line.substr(20, levelEnd - 20), expected[i].first) << line;
+        EXPECT_EQ(line.substr(levelEnd + 1), expected[i].second) << line;
     }
     EXPECT_EQ(out.str(), "plain information\na debug line\n");
     EXPECT_EQ(err.str().find("hunter22"), std::string::npos) << err.str();
