@@ -148,6 +148,22 @@ struct GlRenderer::Impl {
         uploads.DropDead();
     }
 
+    // Draws the world anew into `framebuffer` at `worldSize` and keeps it for
+    // the frames after; false when there is no world to draw, and the window
+    // is cleared instead (its meshes may go too).
+    bool DrawWorldAnew(const RenderFrame& frame, glm::ivec2 windowSize, GLuint framebuffer,
+                       glm::ivec2 worldSize, bool withVignette) {
+        if (!world.Prepare(frame)) {
+            keptWorld.ForgetFrame();
+            world.ClearEmpty(frame, windowSize);
+            return false;
+        }
+        drewWorld = true;
+        world.Draw(frame, framebuffer, worldSize, withVignette);
+        keptWorld.AfterDrawn(framebuffer, frame, worldSize);
+        return true;
+    }
+
     // The full picture: the world at the window's size, resolved into the
     // window, the vignette blended over it before the particles.
     void DrawStraight(const RenderFrame& frame, glm::ivec2 size,
@@ -161,15 +177,9 @@ struct GlRenderer::Impl {
             world.DrawParticles(frame, keptWorld.DepthTexture());
             return;
         }
-        if (!world.Prepare(frame)) {
-            // The world is gone: its meshes may go too.
-            keptWorld.ForgetFrame();
-            world.ClearEmpty(frame, size);
+        if (!DrawWorldAnew(frame, size, drawInto.framebuffer, size, true)) {
             return;
         }
-        drewWorld = true;
-        world.Draw(frame, drawInto.framebuffer, size, true);
-        keptWorld.AfterDrawn(drawInto.framebuffer, frame, size);
         world.DrawParticles(frame, 0);
         target.Present(size, frame.vignetteIntensity, false);
     }
@@ -195,14 +205,9 @@ struct GlRenderer::Impl {
         GLuint depth = keptWorld.DepthTexture();
         if (!reusedWorld) {
             target.ForgetPresented();
-            if (!world.Prepare(frame)) {
-                keptWorld.ForgetFrame();
-                world.ClearEmpty(frame, size);
+            if (!DrawWorldAnew(frame, size, drawInto.framebuffer, drawInto.size, false)) {
                 return;
             }
-            drewWorld = true;
-            world.Draw(frame, drawInto.framebuffer, drawInto.size, false);
-            keptWorld.AfterDrawn(drawInto.framebuffer, frame, drawInto.size);
             target.Present(size, frame.vignetteIntensity, false);
             depth = target.DepthTexture();
         }
@@ -226,14 +231,9 @@ struct GlRenderer::Impl {
             target.Present(size, frame.vignetteIntensity, true);
             return;
         }
-        if (!world.Prepare(frame)) {
-            keptWorld.ForgetFrame();
-            world.ClearEmpty(frame, size);
+        if (!DrawWorldAnew(frame, size, drawInto.framebuffer, drawInto.size, false)) {
             return;
         }
-        drewWorld = true;
-        world.Draw(frame, drawInto.framebuffer, drawInto.size, false);
-        keptWorld.AfterDrawn(drawInto.framebuffer, frame, drawInto.size);
         world.DrawParticles(frame, 0);
         target.Present(size, frame.vignetteIntensity, false);
     }
