@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchWindow.h"
 #include "FullGame.h"
 #include "app/GameFacts.h"
 #include "platform/base/Console.h"
@@ -64,7 +65,9 @@ struct FrameParts {
 class ChainRig {
   public:
     ChainRig()
-        : window_(Options()), font_(console_, GameFacts::Fonts()), renderer_(font_, console_) {
+        : window_(bench::UnpacedWindow("Plazora chain benchmark", kWidth, kHeight)),
+          font_(console_, GameFacts::Fonts()),
+          renderer_(font_, console_) {
         const glm::ivec2 size = window_.DrawableSize();
         game_.GetEngine().SetViewport(size.x, size.y);
     }
@@ -104,15 +107,6 @@ class ChainRig {
     const FrameParts& Sum() const { return sum_; }
 
   private:
-    static WindowOptions Options() {
-        WindowOptions options;
-        options.title = "Plazora chain benchmark";
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;  // the swap must not wait for a display refresh
-        return options;
-    }
-
     // WindowFrontEnd::Render's steps, each timed on this thread.
     void Render() {
         const double start = ThreadCpuSeconds();

@@ -28,6 +28,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "BenchWindow.h"
 #include "FullGame.h"
 #include "app/GameFacts.h"
 #include "content/MeshMerger.h"
@@ -52,15 +53,11 @@ RenderQuality Plain() {
     return quality;
 }
 
-double Seconds(Clock::time_point begin) {
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
-
 // A window of the case's size with the floor's frame and an empty one.
 class FloorRig {
   public:
     FloorRig(int width, int height)
-        : window_(Options(width, height)),
+        : window_(bench::UnpacedWindow("Plazora floor benchmark", width, height)),
           font_(console_, GameFacts::Fonts()),
           renderer_(font_, console_),
           emptyRenderer_(font_, console_) {
@@ -87,14 +84,14 @@ class FloorRig {
         const Clock::time_point begin = Clock::now();
         renderer_.Draw(frame);
         window_.SwapBuffers();
-        return Seconds(begin);
+        return bench::SecondsSince(begin);
     }
 
     double EmptyFrame() {
         const Clock::time_point begin = Clock::now();
         emptyRenderer_.Draw(empty_);
         window_.SwapBuffers();
-        return Seconds(begin);
+        return bench::SecondsSince(begin);
     }
 
     std::size_t Triangles() const { return triangles_; }
@@ -102,15 +99,6 @@ class FloorRig {
     bool Multisampled() { return renderer_.MsaaSamples() > 0; }
 
   private:
-    static WindowOptions Options(int width, int height) {
-        WindowOptions options;
-        options.title = "Plazora floor benchmark";
-        options.width = width;
-        options.height = height;
-        options.vsync = false;  // the swap must not wait for a display refresh
-        return options;
-    }
-
     // The game frame's view and light, its meshes joined into one, and
     // nothing else.
     RenderFrame PlainWorld(const RenderFrame& game) {

@@ -43,6 +43,7 @@
 #include <sys/resource.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "BenchWindow.h"
 #include "FullGame.h"
 #include "app/GameFacts.h"
 #include "board/Grid.h"
@@ -68,7 +69,7 @@ class RenderRig {
   public:
     explicit RenderRig(QualityPreference quality = QualityPreference::High, int width = kWidth,
                        int height = kHeight)
-        : window_(Options(width, height)),
+        : window_(bench::UnpacedWindow("Plazora render benchmark", width, height)),
           font_(console_, GameFacts::Fonts()),
           renderer_(font_, console_, quality),
           emptyRenderer_(font_, console_) {
@@ -99,7 +100,7 @@ class RenderRig {
         }
         renderer_.Draw(frame);
         window_.SwapBuffers();
-        const double seconds = Seconds(begin);
+        const double seconds = bench::SecondsSince(begin);
         renderer_.ObserveFrameTime(
             std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), seconds);
         return seconds;
@@ -137,7 +138,7 @@ class RenderRig {
         const Clock::time_point begin = Clock::now();
         emptyRenderer_.Draw(empty_);
         window_.SwapBuffers();
-        return Seconds(begin);
+        return bench::SecondsSince(begin);
     }
 
     glm::ivec2 GameFrameSize() const { return window_.DrawableSize(); }
@@ -148,18 +149,6 @@ class RenderRig {
     const GlRenderer& Renderer() const { return renderer_; }
 
   private:
-    static WindowOptions Options(int width, int height) {
-        WindowOptions options;
-        options.title = "Plazora render benchmark";
-        options.width = width;
-        options.height = height;
-        options.vsync = false;  // the swap must not wait for a display refresh
-        return options;
-    }
-    static double Seconds(Clock::time_point begin) {
-        return std::chrono::duration<double>(Clock::now() - begin).count();
-    }
-
     bench::FullGame game_;  // outlives the renderer, whose uploads it feeds
     std::ostringstream out_;
     std::ostringstream err_;
