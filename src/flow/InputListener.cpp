@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/GameEvent.h"
+#include "core/GameOptions.h"
 #include "core/SharedGameData.h"
 #include "platform/base/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/store/Settings.h"
 #include "ui/UIButton.h"
 #include "ui/UIMainMenu.h"
 
@@ -102,9 +102,12 @@ void InputListener::PressNewGame() {
     button->OnPointerUp();
 }
 
+// The player's option, read at every focus loss, so that a change on the
+// Options screen counts at once; without options (tests that build no
+// application) a game pauses.
 bool InputListener::PausesOnFocusLoss() const {
-    const Settings* settings = Context().Find<Settings>();
-    return settings == nullptr || settings->Get(kPauseOnFocusLossKey).value_or("true") != "false";
+    const GameOptions* options = Context().Find<GameOptions>();
+    return options == nullptr || options->Flag(GameOptions::PAUSE_ON_FOCUS_LOSS);
 }
 
 }  // namespace pz

@@ -19,10 +19,6 @@ class InputListener : public Entity {
     PZ_ENTITY(InputListener)
 
   public:
-    // settings.ini: "false" keeps a game running when the window loses
-    // focus; anything else, or nothing, pauses it. Read at every focus loss,
-    // so a change in the settings counts at once.
-    static constexpr const char* kPauseOnFocusLossKey = "window.pause-on-focus-loss";
     static bool HelpKeyWentDown(const Input& input);
     static bool NewGameKeyWentDown(const Input& input);
 

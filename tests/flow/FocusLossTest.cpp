@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameOptions.h"
 #include "flow/FlowFixture.h"
 #include "flow/InputListener.h"
 #include "platform/store/Settings.h"
@@ -25,14 +26,18 @@ class FocusLossTest : public FlowFixture, public ::testing::WithParamInterface<F
     std::ostringstream ignored;
     Console quiet{ignored, ignored};
     std::optional<Settings> settings;
+    std::optional<GameOptions> options;
 };
 
 TEST_P(FocusLossTest, PausesARunningGameAsTheSettingSays) {
     const FocusCase& c = GetParam();
     if (c.setting) {
         settings.emplace(std::filesystem::path("/nonexistent/settings.ini"), quiet);
-        ASSERT_TRUE(settings->Set(InputListener::kPauseOnFocusLossKey, *c.setting));
-        t.engine.Context().Provide<Settings>(*settings);
+        ASSERT_TRUE(settings->Set(GameOptions::PAUSE_ON_FOCUS_LOSS, *c.setting));
+        // As at start-up: the options read settings.ini, a word they cannot
+        // take is warned about and means the default.
+        options.emplace(&*settings, quiet, std::vector<std::string>{});
+        t.engine.Context().Provide<GameOptions>(*options);
     }
     StartNewGame();
     EXPECT_FALSE(t.engine.ScreenSaverAllowed()) << "a game in play keeps the screen awake";
