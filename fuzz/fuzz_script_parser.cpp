@@ -31,6 +31,7 @@ const std::map<std::string, std::vector<ScriptArg>>& Commands() {
         {"release", {ScriptArg::Number, ScriptArg::Number}},
         {"move", {ScriptArg::Number, ScriptArg::Number}},
         {"key", {ScriptArg::Word}},
+        {"pad", {ScriptArg::Word}},
         {"dump", {}},
         {"quit", {}},
         {"screenshot", {ScriptArg::Text}},
