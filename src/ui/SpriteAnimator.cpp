@@ -1,5 +1,7 @@
 #include "ui/SpriteAnimator.h"
 
+#include "platform/base/Console.h"
+#include "platform/render/ImageIo.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UIImage.h"
 
@@ -17,6 +19,23 @@ void SpriteAnimator::Init() {
     frameNumber = 0;
 }
 
+// Only the frame on screen is decoded; the one it replaces goes with it.
+bool SpriteAnimator::Unpack(Sprite& frame) {
+    if (frame.image != nullptr || frame.packed == nullptr) {
+        return true;
+    }
+    std::string error;
+    frame.image = UnpackPng(*frame.packed, &error);
+    if (frame.image == nullptr) {
+        // Broken content: like a frame that is no picture at all, the
+        // animation stops where it is.
+        Context().GetConsole().Error("tutorial frame \"" + frame.path + "\": " + error);
+        completeLoading = false;
+        return false;
+    }
+    return true;
+}
+
 void SpriteAnimator::Update() {
     if (!completeLoading) {
         return;
@@ -25,7 +44,11 @@ void SpriteAnimator::Update() {
         ++frameNumber;
         // An animation without frames has nothing to show and keeps its image.
         if (UIImage* target = image.Get(); target != nullptr && !sprites.empty()) {
-            target->sprite = sprites[static_cast<std::size_t>(frameNumber) % sprites.size()];
+            Sprite shown = sprites[static_cast<std::size_t>(frameNumber) % sprites.size()];
+            if (!Unpack(shown)) {
+                return;
+            }
+            target->sprite = std::move(shown);
         }
         currentTimeout = 0.0f;
     } else {

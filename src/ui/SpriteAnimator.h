@@ -13,8 +13,9 @@ namespace pz {
 class UIImage;
 
 // One frame-by-frame animation of a tutorial page. Its frames are loaded by
-// the tutorial; once they are all there it shows the next one each time a
-// thirtieth of a second has been exceeded, in a loop, while its page is active.
+// the tutorial, packed; once they are all there it decodes and shows the next
+// one each time a thirtieth of a second has been exceeded, in a loop, while
+// its page is active.
 class SpriteAnimator : public Component {
     PZ_COMPONENT(SpriteAnimator)
 
@@ -42,6 +43,9 @@ class SpriteAnimator : public Component {
     void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
+    // Decodes a packed frame; false (with an error) when it cannot be.
+    bool Unpack(Sprite& frame);
+
     std::vector<Sprite> sprites;
     float currentTimeout = 0.0f;
     std::int32_t frameNumber = 0;

@@ -46,7 +46,11 @@ Process UITutorial::LoadImages(Ref<SpriteAnimator> spriteAnimator) {
     SpriteLoader& loader = GetEngine().GetSprites();
     for (std::int32_t i = 0; i < length; ++i) {
         const std::string path = SpriteAnimator::FramePath(page, i);
-        std::shared_ptr<const Image> picture = co_await loader.LoadAsync(path);
+        // Kept packed: the decoded frames of every page would take well over
+        // a hundred megabytes. The animator decodes the one it shows.
+        const SpriteRequest request = loader.LoadPackedAsync(path);
+        co_await request;
+        std::shared_ptr<const PackedImage> picture = request.GetPacked();
         Sprite& frame = frames[static_cast<std::size_t>(i)];
         frame.shape = SpriteShape::Image;
         frame.path = path;
@@ -58,7 +62,7 @@ Process UITutorial::LoadImages(Ref<SpriteAnimator> spriteAnimator) {
                 co_return;
             }
         }
-        frame.image = std::move(picture);
+        frame.packed = std::move(picture);
     }
     // The animator may have gone with its page while the frames loaded.
     if (SpriteAnimator* loaded = spriteAnimator.Get()) {

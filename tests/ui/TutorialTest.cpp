@@ -97,7 +97,10 @@ TEST_F(TutorialPagesTest, EveryPageAnimatesFromItsOwnFolder) {
         ASSERT_TRUE(animator.IsCompleteLoading()) << "page " << i + 1;
         ASSERT_EQ(animator.GetSprites().size(), static_cast<std::size_t>(animator.GetLength()));
         for (const Sprite& frame : animator.GetSprites()) {
-            EXPECT_NE(frame.image, nullptr) << frame.path;
+            ASSERT_NE(frame.packed, nullptr) << frame.path;
+            EXPECT_EQ(frame.image, nullptr) << frame.path << " is kept packed";
+            std::string error;
+            EXPECT_NE(UnpackPng(*frame.packed, &error), nullptr) << frame.path << ": " << error;
         }
     }
     EXPECT_EQ(f.t.err.str(), "") << "every frame is there";
@@ -230,9 +233,54 @@ TEST_F(TutorialLoading, FramesAreRequestedOneAfterTheOtherAndStoredInOrder) {
     for (int i = 0; i < 3; ++i) {
         const Sprite& frame = animator->GetSprites()[static_cast<std::size_t>(i)];
         EXPECT_EQ(frame.path, "Tutorial/Page_2/frame " + std::to_string(i));
-        ASSERT_NE(frame.image, nullptr);
-        EXPECT_EQ(frame.image->rgba[0], i * 40);
+        ASSERT_NE(frame.packed, nullptr);
+        const std::shared_ptr<const Image> picture = UnpackPng(*frame.packed);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->rgba[0], i * 40);
     }
+}
+
+TEST_F(TutorialLoading, OnlyTheFrameOnScreenIsDecoded) {
+    for (int i = 0; i < 3; ++i) {
+        folder.Picture(2, i);
+    }
+    Open(2, 3);
+    ASSERT_TRUE(RunUntilLoaded());
+    std::vector<int> shown;
+    for (int i = 0; i < 200 && shown.size() < 4; ++i) {
+        t->Frames(1);
+        const Sprite& onScreen = animator->image->sprite;
+        if (onScreen.image != nullptr &&
+            (shown.empty() || shown.back() != onScreen.image->rgba[0] / 40)) {
+            shown.push_back(onScreen.image->rgba[0] / 40);
+            EXPECT_EQ(onScreen.path, SpriteAnimator::FramePath(2, shown.back()));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1}));
+    for (const Sprite& frame : animator->GetSprites()) {
+        EXPECT_EQ(frame.image, nullptr) << frame.path << " stays packed";
+    }
+    EXPECT_EQ(t->err.str().find("tutorial frame"), std::string::npos) << t->err.str();
+}
+
+TEST_F(TutorialLoading, AFrameBrokenBehindAGoodHeaderStopsTheAnimationWhenItsTurnComes) {
+    folder.Picture(1, 0);
+    folder.Picture(1, 1);
+    folder.Picture(1, 2);
+    // The signature and the header chunk stay, the pixels go.
+    fs::resize_file(folder.File(1, 2), 33);
+    Open(1, 3);
+    ASSERT_TRUE(RunUntilLoaded()) << "the header reads as a picture";
+    for (int i = 0; i < 200 && animator->IsCompleteLoading(); ++i) {
+        t->Frames(1);
+    }
+    EXPECT_FALSE(animator->IsCompleteLoading());
+    EXPECT_NE(t->err.str().find("Tutorial/Page_1/frame 2"), std::string::npos) << t->err.str();
+    ASSERT_NE(animator->image->sprite.image, nullptr);
+    EXPECT_EQ(animator->image->sprite.image->rgba[0], 40) << "frame 1 stays on screen";
+    const std::string errors = t->err.str();
+    t->Frames(30);
+    EXPECT_EQ(t->err.str(), errors) << "one error, not one a frame";
 }
 
 TEST_F(TutorialLoading, AMissingFrameStaysEmptyAndTheAnimationStillRuns) {
@@ -240,8 +288,8 @@ TEST_F(TutorialLoading, AMissingFrameStaysEmptyAndTheAnimationStillRuns) {
     folder.Picture(1, 2);
     Open(1, 3);
     ASSERT_TRUE(RunUntilLoaded());
-    EXPECT_EQ(animator->GetSprites()[1].image, nullptr);
-    EXPECT_NE(animator->GetSprites()[2].image, nullptr);
+    EXPECT_EQ(animator->GetSprites()[1].packed, nullptr);
+    EXPECT_NE(animator->GetSprites()[2].packed, nullptr);
 }
 
 TEST_F(TutorialLoading, AFrameThatIsNoPictureStopsItsAnimationForGood) {

@@ -1,5 +1,6 @@
 #include "platform/render/ImageIo.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,42 @@ std::optional<Image> LoadPng(const std::filesystem::path& path, std::string* err
         SetError(error, path.string() + ": " + reason);
     }
     return image;
+}
+
+std::optional<PackedImage> ReadPackedPng(const std::filesystem::path& path, std::string* error) {
+    std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        SetError(error, "cannot open " + path.string());
+        return std::nullopt;
+    }
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const bool png = bytes->size() >= sizeof kSignature &&
+                     std::equal(std::begin(kSignature), std::end(kSignature), bytes->begin());
+    if (!png || bytes->size() > static_cast<std::size_t>(INT_MAX) ||
+        stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &width, &height,
+                              &channels) == 0 ||
+        width <= 0 || height <= 0) {
+        SetError(error, path.string() + ": not a PNG picture");
+        return std::nullopt;
+    }
+    return PackedImage{width, height, std::move(*bytes)};
+}
+
+std::shared_ptr<const Image> UnpackPng(const PackedImage& packed, std::string* error) {
+    std::optional<Image> image = DecodePng(packed.png, error);
+    if (!image) {
+        return nullptr;
+    }
+    if (image->width != packed.width || image->height != packed.height) {
+        SetError(error, "the picture is " + std::to_string(image->width) + "x" +
+                            std::to_string(image->height) + ", its header said " +
+                            std::to_string(packed.width) + "x" + std::to_string(packed.height));
+        return nullptr;
+    }
+    return std::make_shared<const Image>(std::move(*image));
 }
 
 bool SavePng(const std::filesystem::path& path, const Image& image, std::string* error) {

@@ -30,6 +30,15 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
+// A picture kept as its PNG file: a few kilobytes where its pixels take
+// hundreds. Long frame sequences hold their frames like this and decode only
+// the one they show (UnpackPng).
+struct PackedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> png;
+};
+
 // A sprite is a picture or a plain procedural shape.
 enum class SpriteShape : std::uint8_t {
     Rectangle,     // plain filled square
@@ -45,7 +54,10 @@ enum class SpriteShape : std::uint8_t {
 struct Sprite {
     SpriteShape shape = SpriteShape::Rectangle;
     std::shared_ptr<const Image> image;  // for SpriteShape::Image
-    std::string path;                    // asset path it came from, if any
+    // A picture not yet decoded; whoever shows the sprite puts its pixels
+    // into `image` first (only `image` is drawn).
+    std::shared_ptr<const PackedImage> packed;
+    std::string path;        // asset path it came from, if any
     float lineWidth = 0.1f;  // Ring and the frames: line width as a fraction of the shorter side
 };
 

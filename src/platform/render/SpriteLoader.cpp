@@ -69,12 +69,46 @@ SpriteRequest::State::Result SpriteLoader::Decode(const Decoder& decoder,
     return result;
 }
 
-std::shared_ptr<SpriteRequest::State> SpriteLoader::NewState(std::string_view path) {
+SpriteRequest::State::Result SpriteLoader::ReadPacked(const std::filesystem::path& file) {
+    State::Result result;
+    try {
+        if (std::optional<PackedImage> packed = ReadPackedPng(file, &result.error)) {
+            result.packed = std::make_shared<const PackedImage>(std::move(*packed));
+        } else {
+            result.error = "cannot read " + result.error;
+        }
+    } catch (const std::exception& e) {
+        result.error = "cannot read " + file.string() + ": " + e.what();
+    }
+    return result;
+}
+
+std::shared_ptr<SpriteRequest::State> SpriteLoader::NewState(Cache& cache, std::string_view path) {
     auto state = std::make_shared<State>();
     state->path = std::string(path);
     state->console = console_;
-    cache_.emplace(state->path, state);
+    cache.emplace(state->path, state);
     return state;
+}
+
+template <class Work>
+SpriteRequest SpriteLoader::Request(Cache& cache, std::string_view path, Work work) {
+    if (auto it = cache.find(path); it != cache.end()) {
+        return SpriteRequest(it->second);
+    }
+    std::shared_ptr<State> state = NewState(cache, path);
+    if (const std::string bad = CheckPath(path); !bad.empty()) {
+        state->pending = Ready(State::Result{nullptr, nullptr, bad});
+        return SpriteRequest(state);
+    }
+    const std::filesystem::path file = FilePath(path);
+    try {
+        // The work holds copies only: the thread must not depend on the loader.
+        state->pending = std::async(std::launch::async, work, file).share();
+    } catch (const std::system_error&) {
+        state->pending = Ready(work(file));  // no thread to be had: do it here
+    }
+    return SpriteRequest(state);
 }
 
 std::shared_ptr<const Image> SpriteLoader::Load(std::string_view path) {
@@ -83,33 +117,22 @@ std::shared_ptr<const Image> SpriteLoader::Load(std::string_view path) {
         request.Wait();
         return request.Get();
     }
-    std::shared_ptr<State> state = NewState(path);
+    std::shared_ptr<State> state = NewState(cache_, path);
     const std::string bad = CheckPath(path);
-    state->pending =
-        Ready(bad.empty() ? Decode(decoder_, FilePath(path)) : State::Result{nullptr, bad});
+    state->pending = Ready(bad.empty() ? Decode(decoder_, FilePath(path))
+                                       : State::Result{nullptr, nullptr, bad});
     state->Settle();
     return state->image;
 }
 
 SpriteRequest SpriteLoader::LoadAsync(std::string_view path) {
-    if (auto it = cache_.find(path); it != cache_.end()) {
-        return SpriteRequest(it->second);
-    }
-    std::shared_ptr<State> state = NewState(path);
-    if (const std::string bad = CheckPath(path); !bad.empty()) {
-        state->pending = Ready(State::Result{nullptr, bad});
-        return SpriteRequest(state);
-    }
-    const std::filesystem::path file = FilePath(path);
-    try {
-        // The decoder is copied: the thread must not depend on the loader.
-        state->pending = std::async(std::launch::async, [decoder = decoder_, file] {
-                             return Decode(decoder, file);
-                         }).share();
-    } catch (const std::system_error&) {
-        state->pending = Ready(Decode(decoder_, file));  // no thread to be had: decode here
-    }
-    return SpriteRequest(state);
+    return Request(cache_, path, [decoder = decoder_](const std::filesystem::path& file) {
+        return Decode(decoder, file);
+    });
+}
+
+SpriteRequest SpriteLoader::LoadPackedAsync(std::string_view path) {
+    return Request(packedCache_, path, &SpriteLoader::ReadPacked);
 }
 
 Sprite SpriteLoader::LoadSprite(std::string_view path) {
@@ -121,8 +144,12 @@ Sprite SpriteLoader::LoadSprite(std::string_view path) {
 }
 
 bool SpriteLoader::IsLoaded(std::string_view path) const {
-    auto it = cache_.find(path);
-    return it != cache_.end() && it->second->Settle() && it->second->image != nullptr;
+    const auto loaded = [path](const Cache& cache) {
+        auto it = cache.find(path);
+        return it != cache.end() && it->second->Settle() &&
+               (it->second->image != nullptr || it->second->packed != nullptr);
+    };
+    return loaded(cache_) || loaded(packedCache_);
 }
 
 void SpriteLoader::Unload(std::string_view path) {

@@ -34,6 +34,9 @@ class SpriteLoader {
     std::shared_ptr<const Image> Load(std::string_view path);
     // Starts decoding on a worker unless the path is known already.
     SpriteRequest LoadAsync(std::string_view path);
+    // Starts reading a picture without decoding it (SpriteRequest::GetPacked),
+    // for sequences of many frames; kept apart from the decoded pictures.
+    SpriteRequest LoadPackedAsync(std::string_view path);
     // An image sprite for a loaded picture; with no picture it draws nothing.
     Sprite LoadSprite(std::string_view path);
 
@@ -41,11 +44,18 @@ class SpriteLoader {
     bool IsLoaded(std::string_view path) const;
     // Forgets a picture; sprites that hold it keep it alive.
     void Unload(std::string_view path);
-    std::size_t CachedCount() const { return cache_.size(); }
+    // Decoded and packed pictures known, loaded or not.
+    std::size_t CachedCount() const { return cache_.size() + packedCache_.size(); }
 
   private:
     using State = SpriteRequest::State;
-    std::shared_ptr<State> NewState(std::string_view path);
+    using Cache = std::map<std::string, std::shared_ptr<State>, std::less<>>;
+    std::shared_ptr<State> NewState(Cache& cache, std::string_view path);
+    // The request of a path known to `cache`, or a new one whose `work`
+    // (given the file) runs on a worker.
+    template <class Work>
+    SpriteRequest Request(Cache& cache, std::string_view path, Work work);
+    static State::Result ReadPacked(const std::filesystem::path& file);
     // Empty when the path may be used, else why not.
     static std::string CheckPath(std::string_view path);
     // Runs on the worker too, so it touches nothing of the loader.
@@ -54,7 +64,8 @@ class SpriteLoader {
     std::filesystem::path root_;
     Console* console_;
     Decoder decoder_;
-    std::map<std::string, std::shared_ptr<State>, std::less<>> cache_;
+    Cache cache_;
+    Cache packedCache_;
 };
 
 }  // namespace pz

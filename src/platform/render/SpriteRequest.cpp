@@ -16,12 +16,13 @@ bool SpriteRequest::State::Settle() {
     }
     Result result;
     try {
-        result = pending.valid() ? pending.get() : Result{nullptr, "nothing was loaded"};
+        result = pending.valid() ? pending.get() : Result{nullptr, nullptr, "nothing was loaded"};
     } catch (const std::exception& e) {
         result.error = e.what();
     }
     image = std::move(result.image);
-    if (!image && console != nullptr) {
+    packed = std::move(result.packed);
+    if (!image && !packed && console != nullptr) {
         console->Error("sprite \"" + path + "\": " + result.error);
     }
     pending = {};
@@ -35,6 +36,10 @@ bool SpriteRequest::IsDone() const {
 
 std::shared_ptr<const Image> SpriteRequest::Get() const {
     return IsDone() && state_ ? state_->image : nullptr;
+}
+
+std::shared_ptr<const PackedImage> SpriteRequest::GetPacked() const {
+    return IsDone() && state_ ? state_->packed : nullptr;
 }
 
 void SpriteRequest::Wait() const {

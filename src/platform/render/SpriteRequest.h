@@ -22,12 +22,14 @@ class SpriteRequest {
     struct State {
         struct Result {
             std::shared_ptr<const Image> image;
-            std::string error;  // why there is no image
+            std::shared_ptr<const PackedImage> packed;  // a packed load's picture
+            std::string error;                          // why there is neither
         };
         std::string path;
         Console* console = nullptr;  // outlives the loader and its requests
         std::shared_future<Result> pending;
         std::shared_ptr<const Image> image;
+        std::shared_ptr<const PackedImage> packed;
         bool settled = false;
 
         // Takes a finished decoding over, reporting a failure once.
@@ -40,6 +42,9 @@ class SpriteRequest {
     bool IsDone() const;
     // Null while decoding and after a failure.
     std::shared_ptr<const Image> Get() const;
+    // The picture of a packed load (SpriteLoader::LoadPackedAsync), null
+    // like Get.
+    std::shared_ptr<const PackedImage> GetPacked() const;
     // Blocks the calling thread until decoding is over (loading screens, tests).
     void Wait() const;
     std::string Path() const;

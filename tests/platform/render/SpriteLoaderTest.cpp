@@ -135,6 +135,30 @@ TEST_F(SpriteLoaderTest, BadPathsAndFilesGiveNullWithOneErrorNamingThePath) {
     EXPECT_FALSE(loader.IsLoaded("broken"));
 }
 
+TEST_F(SpriteLoaderTest, APackedLoadKeepsTheFileAndDecodesOnlyWhenAsked) {
+    SpriteLoader loader(dir, t.console);
+    SpriteRequest request = loader.LoadPackedAsync("Tutorial/Page_4");
+    request.Wait();
+    EXPECT_EQ(request.Get(), nullptr) << "no pixels until they are asked for";
+    const std::shared_ptr<const PackedImage> packed = request.GetPacked();
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->width, 4);
+    EXPECT_EQ(packed->height, 2);
+    EXPECT_EQ(packed->png.size(), fs::file_size(dir / "Tutorial" / "Page_4.png"));
+    ExpectPage(UnpackPng(*packed), 4);
+    EXPECT_EQ(loader.LoadPackedAsync("Tutorial/Page_4").GetPacked(), packed) << "read once";
+    EXPECT_TRUE(loader.IsLoaded("Tutorial/Page_4"));
+    for (const std::string path : {"Tutorial/Page_9", "broken", "../outside"}) {
+        t.console.ClearCaptured();
+        SpriteRequest bad = loader.LoadPackedAsync(path);
+        bad.Wait();
+        EXPECT_EQ(bad.GetPacked(), nullptr) << path;
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << path;
+        EXPECT_NE(errors[0].find("sprite \"" + path + "\""), std::string::npos) << errors[0];
+    }
+}
+
 TEST_F(SpriteLoaderTest, AProcessWaitsForAnAsynchronousLoadFrameByFrame) {
     Gate gate;
     SpriteLoader gated(dir, t.console, gate.Decoder());
