@@ -724,10 +724,11 @@ void TutorialPage(const UiKit& kit, SceneObject& panel, UITutorial& tutorial, in
                           static_cast<float>(TutorialPages::kFrameHeight)};
     kit.Image(kit.Element(page, "Backdrop", {kTop, {0.0f, 0.0f}, frame + glm::vec2(20.0f)}),
               SpriteShape::RoundedRect, kFrameBackdrop, 18.0f);
-    // The first frame is there from the start; the others arrive in the background.
+    // The first frame is there from the start, packed until its page is
+    // shown; the others arrive in the background.
     const std::string first = SpriteAnimator::FramePath(number, 0);
     UIImage& image = Picture(kit, page, "Animation", {kTop, {0.0f, -10.0f}, frame},
-                             kit.GetEngine().GetSprites().LoadSprite(first));
+                             kit.GetEngine().GetSprites().LoadPackedSprite(first));
     SpriteAnimator& animator = image.GetSceneObject().AddComponent<SpriteAnimator>();
     animator.image = &image;
     animator.pageNumber = number;

@@ -36,7 +36,27 @@ bool SpriteAnimator::Unpack(Sprite& frame) {
     return true;
 }
 
+void SpriteAnimator::UnpackShown() {
+    UIImage* target = image.Get();
+    if (target == nullptr || target->sprite.image != nullptr || target->sprite.packed == nullptr) {
+        return;
+    }
+    std::string error;
+    target->sprite.image = UnpackPng(*target->sprite.packed, &error);
+    if (target->sprite.image == nullptr) {
+        Context().GetConsole().Error("tutorial frame \"" + target->sprite.path + "\": " + error);
+        target->sprite.packed = nullptr;  // once: it shows nothing from now on
+    }
+}
+
+void SpriteAnimator::OnDisable() {
+    if (UIImage* target = image.Get(); target != nullptr && target->sprite.packed != nullptr) {
+        target->sprite.image = nullptr;
+    }
+}
+
 void SpriteAnimator::Update() {
+    UnpackShown();
     if (!completeLoading) {
         return;
     }

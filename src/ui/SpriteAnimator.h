@@ -40,11 +40,16 @@ class SpriteAnimator : public Component {
     std::int32_t FrameNumber() const { return frameNumber; }
 
     void Update() override;
+    // A hidden page keeps its frame packed only.
+    void OnDisable() override;
     void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
     // Decodes a packed frame; false (with an error) when it cannot be.
     bool Unpack(Sprite& frame);
+    // Decodes what the image shows if it is still packed (the scene's first
+    // frame, or the frame of a page shown again).
+    void UnpackShown();
 
     std::vector<Sprite> sprites;
     float currentTimeout = 0.0f;

@@ -69,6 +69,11 @@ Process UITutorial::LoadImages(Ref<SpriteAnimator> spriteAnimator) {
         loaded->SetSprites(std::move(frames));
         loaded->SetCompleteLoading(true);
     }
+    // The animator holds the frames now: they go with the tutorial, and the
+    // next opening reads them again.
+    for (std::int32_t i = 0; i < length; ++i) {
+        loader.Unload(SpriteAnimator::FramePath(page, i));
+    }
 }
 
 void UITutorial::ShowPage() {

@@ -76,6 +76,33 @@ TEST_F(TutorialPagesTest, ReopeningStartsOnTheFirstPageAgain) {
     ExpectShown(Open(), 0);
 }
 
+// The frames' pixels are big (640 KB each): only the page on screen has any.
+TEST_F(TutorialPagesTest, OnlyThePageOnScreenHoldsADecodedFrame) {
+    UITutorial& tutorial = Open();
+    auto decoded = [&] {
+        std::vector<bool> pages;
+        for (const Ref<SpriteAnimator>& animator : tutorial.spriteAnimators) {
+            const Sprite& shown = animator->image->sprite;
+            EXPECT_NE(shown.packed, nullptr) << shown.path << " keeps its file";
+            pages.push_back(shown.image != nullptr);
+        }
+        return pages;
+    };
+    f.t.Frames(1);
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, false, false, false, false}));
+    f.Click("TutorialNextButton");
+    f.t.Frames(1);
+    EXPECT_EQ(decoded(), (std::vector<bool>{false, true, false, false, false}));
+    f.Click("TutorialBackButton");
+    f.t.Frames(1);
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, false, false, false, false}))
+        << "shown again, decoded again";
+    const std::shared_ptr<const Image> first = tutorial.spriteAnimators[0]->image->sprite.image;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width, TutorialPages::kFrameWidth);
+    EXPECT_EQ(first->height, TutorialPages::kFrameHeight);
+}
+
 TEST_F(TutorialPagesTest, EveryPageAnimatesFromItsOwnFolder) {
     UITutorial& tutorial = Open();
     ASSERT_EQ(tutorial.spriteAnimators.size(), tutorial.pages.size());

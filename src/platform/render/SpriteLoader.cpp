@@ -135,6 +135,16 @@ SpriteRequest SpriteLoader::LoadPackedAsync(std::string_view path) {
     return Request(packedCache_, path, &SpriteLoader::ReadPacked);
 }
 
+Sprite SpriteLoader::LoadPackedSprite(std::string_view path) {
+    const SpriteRequest request = LoadPackedAsync(path);
+    request.Wait();
+    Sprite sprite;
+    sprite.shape = SpriteShape::Image;
+    sprite.packed = request.GetPacked();
+    sprite.path = std::string(path);
+    return sprite;
+}
+
 Sprite SpriteLoader::LoadSprite(std::string_view path) {
     Sprite sprite;
     sprite.shape = SpriteShape::Image;
@@ -153,8 +163,10 @@ bool SpriteLoader::IsLoaded(std::string_view path) const {
 }
 
 void SpriteLoader::Unload(std::string_view path) {
-    if (auto it = cache_.find(path); it != cache_.end()) {
-        cache_.erase(it);
+    for (Cache* cache : {&cache_, &packedCache_}) {
+        if (auto it = cache->find(path); it != cache->end()) {
+            cache->erase(it);
+        }
     }
 }
 

@@ -39,10 +39,13 @@ class SpriteLoader {
     SpriteRequest LoadPackedAsync(std::string_view path);
     // An image sprite for a loaded picture; with no picture it draws nothing.
     Sprite LoadSprite(std::string_view path);
+    // An image sprite holding its picture packed (read at once): whoever
+    // shows it decodes it (Sprite::packed).
+    Sprite LoadPackedSprite(std::string_view path);
 
     std::filesystem::path FilePath(std::string_view path) const;
     bool IsLoaded(std::string_view path) const;
-    // Forgets a picture; sprites that hold it keep it alive.
+    // Forgets a picture, decoded and packed; sprites that hold it keep it alive.
     void Unload(std::string_view path);
     // Decoded and packed pictures known, loaded or not.
     std::size_t CachedCount() const { return cache_.size() + packedCache_.size(); }
