@@ -172,6 +172,11 @@ void Skyline(const UiKit& kit, SceneObject& root) {
 
 void BuildMainMenu(const UiKit& kit, SceneObject& root) {
     kit.ScreenRoot(root, ScreenTemplates::kScreenLayer);
+    // Title, panel and skyline fill the design from top to bottom: a larger
+    // interface grows the menu only where the window has room for all of it.
+    if (Canvas* canvas = root.GetComponent<Canvas>()) {
+        canvas->keepInView = canvas->referenceResolution;
+    }
     UIMainMenu& menu = root.AddComponent<UIMainMenu>();
     Engine& engine = kit.GetEngine();
     menu.listeningEvents = GameEvents::List(engine.GetAssets(), {"OnSwitchSound"});

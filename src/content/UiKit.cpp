@@ -119,6 +119,13 @@ SceneObject& UiKit::Panel(SceneObject& parent, std::string name, const Place& pl
     Image(Element(parent, name + "Shadow", shadow), SpriteShape::RoundedRect, Palette::kShadow,
           kPanelRadius + 3.0f);
     SceneObject& panel = Element(parent, std::move(name), place);
+    // A larger interface grows a centred panel only as far as the window
+    // still shows all of it, with its shadow and a margin.
+    if (Canvas* canvas = parent.GetComponent<Canvas>();
+        canvas != nullptr && place.anchor == glm::vec2(0.5f)) {
+        const glm::vec2 needs = place.size + 2.0f * glm::abs(place.offset) + glm::vec2(kViewMargin);
+        canvas->keepInView = glm::max(canvas->keepInView, needs);
+    }
     // The panel takes the pointer, so that a press on its empty parts never
     // reaches what lies behind.
     Image(panel, SpriteShape::RoundedRect, Palette::kPanel, kPanelRadius).raycastTarget = true;

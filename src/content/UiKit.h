@@ -52,6 +52,8 @@ class UiKit {
     static constexpr float kPanelRadius = 22.0f;
     static constexpr float kButtonRadius = 16.0f;
     static constexpr glm::vec2 kShadowOffset{0.0f, -6.0f};
+    // Kept free round a centred panel however large the interface.
+    static constexpr float kViewMargin = 40.0f;
     static constexpr float kEdgeDepth = 5.0f;
 
     explicit UiKit(Engine& engine);

@@ -212,6 +212,54 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenTour,
                                             ::testing::ValuesIn(kLanguages)),
                          TourCaseName);
 
+// The largest interface the Options screen offers grows every screen only
+// as far as the window still shows all of it.
+class ScreenTourLargest : public ::testing::TestWithParam<std::tuple<int, Window>> {};
+
+TEST_P(ScreenTourLargest, EveryPictureAndTextStaysInsideTheWindow) {
+    const auto& [stop, window] = GetParam();
+    EngineOptions options = TestEngine::DefaultOptions();
+    options.viewportWidth = window.width;
+    options.viewportHeight = window.height;
+    UiFixture f(options, "en");
+    f.t.engine.GetUi().SetInterfaceScale(1.5f);
+    LongestValues(f);
+    kStops[stop].bring(f);
+    f.t.Seconds(1.5);
+
+    const glm::vec2 low(-1.0f);
+    const glm::vec2 high = glm::vec2(window.width, window.height) + glm::vec2(1.0f);
+    int checked = 0;
+    for (const UiDraw& draw : f.t.engine.GetUi().BuildDrawList(f.t.engine.Context())) {
+        const bool text = draw.kind == UiDraw::Kind::Text;
+        const glm::vec2 topLeft = text ? draw.text.topLeft : draw.image.topLeft;
+        const glm::vec2 size = text ? draw.text.size : draw.image.size;
+        const float alpha = text ? draw.text.color.a : draw.image.color.a;
+        if (alpha <= 0.0f || (!text && draw.image.rotation != 0.0f)) {
+            continue;
+        }
+        const glm::vec2 bottomRight = topLeft + size;
+        EXPECT_TRUE(topLeft.x >= low.x && topLeft.y >= low.y && bottomRight.x <= high.x &&
+                    bottomRight.y <= high.y)
+            << (text ? '"' + draw.text.utf8 + '"' : std::string("a picture")) << " at " << topLeft.x
+            << ", " << topLeft.y << " - " << bottomRight.x << ", " << bottomRight.y;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+std::string LargestCaseName(const ::testing::TestParamInfo<std::tuple<int, Window>>& info) {
+    const auto& [stop, window] = info.param;
+    return std::string(kStops[stop].name) + "_" + NumberName(window.width) + "x" +
+           NumberName(window.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenTourLargest,
+                         ::testing::Combine(::testing::ValuesIn(StopIndices()),
+                                            ::testing::Values(Window{800, 500}, Window{1280, 720},
+                                                              Window{1920, 1080})),
+                         LargestCaseName);
+
 // Without DejaVu Sans (neither in the font configuration nor at its fixed
 // paths) every label still draws, in the face the configuration offers.
 class WithoutDejaVu : public ::testing::TestWithParam<std::string> {};

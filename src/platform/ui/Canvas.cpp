@@ -12,9 +12,14 @@ Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport, float interfaceScale) 
     Space space = Unscaled(viewport);
     // A broken reference size must not turn the layout into infinities.
     if (referenceResolution.x > 0.0f && referenceResolution.y > 0.0f) {
-        space.scale = std::min(space.viewport.x / referenceResolution.x,
-                               space.viewport.y / referenceResolution.y) *
-                      interfaceScale;
+        const float fitted = std::min(space.viewport.x / referenceResolution.x,
+                                      space.viewport.y / referenceResolution.y);
+        space.scale = fitted * interfaceScale;
+        if (keepInView.x > 0.0f && keepInView.y > 0.0f) {
+            const float keeps =
+                std::min(space.viewport.x / keepInView.x, space.viewport.y / keepInView.y);
+            space.scale = std::min(space.scale, std::max(fitted, keeps));
+        }
     }
     return space;
 }

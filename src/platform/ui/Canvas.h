@@ -32,9 +32,13 @@ class Canvas : public Component {
 
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     int sortOrder = 0;
+    // The part of the design (reference units, centred) that a larger
+    // interface must not push out of the window: a screen's panel, or the
+    // whole design. Zero keeps nothing; the design's own fit always holds.
+    glm::vec2 keepInView{0.0f};
 
     // `interfaceScale` multiplies the fitted scale (the player's choice of a
-    // larger or smaller interface).
+    // larger or smaller interface), as far as `keepInView` lets it.
     Space SpaceFor(const glm::vec2& viewport, float interfaceScale = 1.0f) const;
     // With the engine's current viewport and the UiSystem's interface scale.
     Space CurrentSpace() const;
