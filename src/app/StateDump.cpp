@@ -256,6 +256,12 @@ nlohmann::json StateDump::Build(Engine& engine, const WindowFrontEnd* window) {
     dump["processes"] = engine.GetScheduler().Count();
     dump["lastDevice"] =
         engine.GetInput().LastDevice() == InputDevice::Gamepad ? "gamepad" : "keyboardMouse";
+    // Where the pointer is, in window pixels; inside false before it was
+    // first seen and while it is out of the window.
+    const Input& input = engine.GetInput();
+    dump["pointer"] = {{"inside", input.PointerInside()},
+                       {"x", Tenths(input.PointerPosition().x)},
+                       {"y", Tenths(input.PointerPosition().y)}};
     if (auto* data = engine.GetAssets().Load<SharedGameData>(SharedGameData::kAssetPath)) {
         dump["sharedGameData"] = data->ToJson();
     }

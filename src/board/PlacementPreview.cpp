@@ -55,7 +55,7 @@ std::optional<RuleBook::Cell> PlacementPreview::Target(const Grid& grid) const {
         return aim_;
     }
     const Camera* camera = Camera::Main(Context().Get<Scene>());
-    if (camera == nullptr) {
+    if (camera == nullptr || !Context().Get<Input>().PointerInside()) {
         return std::nullopt;
     }
     // The very ray a click casts (Grid::OnLeftMouseClick): what the ghost

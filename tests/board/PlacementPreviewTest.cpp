@@ -241,6 +241,14 @@ TEST_F(PlacementPreviewTest, MarksComeAndGoWithThePointer) {
     Hover(0, 1);
     HoverSky();
     ExpectNothingShown();
+    // Out of the window from above a tile: its last position is no aim.
+    Hover(0, 1);
+    t.engine.GetInput().LeavePointer();
+    t.Frames(1);
+    ExpectNothingShown();
+    Hover(0, 1);
+    EXPECT_TRUE(GhostShown()) << "back in the window, back on the tile";
+    HoverSky();
     // Looking changes nothing.
     EXPECT_EQ(BoardTypes(), board);
     EXPECT_EQ(StoredBoard(), saved);

@@ -210,5 +210,43 @@ TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
     EXPECT_GT(atTile, 8.0) << "nothing appeared on the clicked tile";
 }
 
+// The building's ghost follows the real pointer, and goes when the pointer
+// leaves the window rather than staying on the last tile it was over.
+TEST_F(GuiPlayTest, ThePointerLeavingTheWindowTakesTheGhostAway) {
+    GameProcess game(dir / "data",
+                     {"--size", "800x500", "--seed", "5", "--frame-time", "0.25", "--quickstart"},
+                     false);
+    json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
+    window = ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
+    ASSERT_FALSE(window.empty()) << "no window titled Plazora";
+    ClickButton(game, state, "HintNoButton");
+    state = WaitFor(game, [](const json& s) {
+        return Action(s) == "HighscoreGame" && s.contains("grid") &&
+               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
+    });
+    int free = -1;
+    for (int i = 0; i < 25 && free < 0; ++i) {
+        if (state["grid"]["tiles"][i] == -1)
+            free = i;
+    }
+    ASSERT_GE(free, 0);
+    const auto& point = state["grid"]["tileScreenPoints"][free];
+    ShellOutput("xdotool mousemove --window " + window + " " + std::to_string(point[0].get<int>()) +
+                " " + std::to_string(point[1].get<int>()));
+    game.Send("frames 3");
+    state = WaitFor(game, [](const json& s) { return !s["grid"]["preview"].is_null(); });
+    EXPECT_TRUE(state["pointer"]["inside"].get<bool>());
+    EXPECT_EQ(state["grid"]["preview"]["tile"][0].get<int>() * 5 +
+                  state["grid"]["preview"]["tile"][1].get<int>(),
+              free);
+    // The display's far corner lies outside the 800 x 500 window.
+    ShellOutput("xdotool mousemove 1279 799");
+    game.Send("frames 3");
+    state = WaitFor(game, [](const json& s) { return !s["pointer"]["inside"].get<bool>(); });
+    EXPECT_TRUE(state["grid"]["preview"].is_null());
+    game.Send("quit");
+    EXPECT_EQ(game.Finish(), 0);
+}
+
 }  // namespace
 }  // namespace pz::test

@@ -7,6 +7,15 @@ void Input::MovePointer(const glm::vec2& position) {
         pointerMoved_ = true;
     }
     pointer_ = position;
+    pointerInside_ = true;
+}
+
+void Input::LeavePointer() {
+    if (pointerInside_) {
+        pointerMoved_ = true;
+    }
+    pointer_ = kNowhere;
+    pointerInside_ = false;
 }
 
 void Input::PressPointer() {

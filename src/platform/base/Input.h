@@ -20,6 +20,9 @@ class Input {
     bool PointerHeld() const { return pointerHeld_; }
     const glm::vec2& PointerPosition() const { return pointer_; }  // window pixels, top left
     bool PointerMoved() const { return pointerMoved_; }
+    // False before the pointer was first seen and while it is outside the
+    // window: nothing is under it then.
+    bool PointerInside() const { return pointerInside_; }
     // By the key's name, which follows the keyboard layout ("Return", "Up", "Z").
     bool KeyWentDown(const std::string& name) const { return keysDown_.count(name) != 0; }
     // By the key's physical place, named by the key a US keyboard has there
@@ -40,6 +43,8 @@ class Input {
     void SetLastDevice(InputDevice device) { lastDevice_ = device; }
 
     void MovePointer(const glm::vec2& position);
+    // The pointer left the window: it is over nothing until it moves again.
+    void LeavePointer();
     void PressPointer();
     void ReleasePointer();
     void PressKey(const std::string& name) { keysDown_.insert(name); }
@@ -50,7 +55,9 @@ class Input {
     void EndFrame();
 
   private:
-    glm::vec2 pointer_{-1.0f, -1.0f};
+    static constexpr glm::vec2 kNowhere{-1.0f, -1.0f};
+    glm::vec2 pointer_ = kNowhere;
+    bool pointerInside_ = false;
     bool pointerWentDown_ = false;
     bool pointerWentUp_ = false;
     bool pointerHeld_ = false;

@@ -83,6 +83,9 @@ bool WindowFrontEnd::TakeEvents(int waitMs) {
     if (events.pointerWentUp) {
         input.ReleasePointer();
     }
+    if (events.pointerLeft) {
+        input.LeavePointer();  // hovers and the building's ghost go with it
+    }
     for (const std::string& key : events.keysWentDown) {
         input.PressKey(key);
     }

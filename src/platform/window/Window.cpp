@@ -252,6 +252,7 @@ void Window::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             input_.pointer = ToDrawable(event.motion.x, event.motion.y);
             input_.pointerMoved = true;
+            input_.pointerLeft = false;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -283,6 +284,9 @@ void Window::HandleEvent(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     input_.focusLost = true;
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    input_.pointerLeft = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     input_.focusGained = true;

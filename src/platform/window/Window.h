@@ -25,6 +25,7 @@ struct WindowInput {
     bool pointerWentUp = false;
     glm::vec2 pointer{0.0f};  // current position, kept between frames
     bool pointerMoved = false;
+    bool pointerLeft = false;               // out of the window at the end of these events
     std::vector<std::string> keysWentDown;  // SDL key names: "Escape", "Return", "F11", "W"...
     // The same presses by physical place (SDL scancode names, see Input).
     std::vector<std::string> positionsWentDown;
