@@ -72,6 +72,31 @@ class GuiPlayTest : public ::testing::Test {
         ADD_FAILURE() << name << " is not shown: " << state["buttons"].dump();
     }
 
+    static bool BoardReady(const json& s) {
+        return Action(s) == "HighscoreGame" && s.contains("grid") &&
+               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
+    }
+    // Row-major, -1 when there is none.
+    static int FirstFreeTile(const json& s) {
+        for (int i = 0; i < 25; ++i) {
+            if (s["grid"]["tiles"][i] == -1)
+                return i;
+        }
+        return -1;
+    }
+
+    // The quick start's board, its hint answered "no" with a real click.
+    json OnTheBoard(GameProcess& game) {
+        json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
+        window = ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
+        if (window.empty()) {
+            ADD_FAILURE() << "no window titled Plazora";
+            return state;
+        }
+        ClickButton(game, state, "HintNoButton");
+        return WaitFor(game, BoardReady);
+    }
+
     static bool HasButton(const json& s, const std::string& name) {
         if (!s.contains("buttons"))
             return false;
@@ -96,15 +121,8 @@ TEST_F(GuiPlayTest, RealClicksThroughTheMenuIntoAGameAndEscapeBack) {
     ClickButton(game, state, "NewGameButton");
     state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
     ClickButton(game, state, "HintNoButton");
-    state = WaitFor(game, [](const json& s) {
-        return Action(s) == "HighscoreGame" && s.contains("grid") &&
-               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
-    });
-    int free = -1;
-    for (int i = 0; i < 25 && free < 0; ++i) {
-        if (state["grid"]["tiles"][i] == -1)
-            free = i;
-    }
+    state = WaitFor(game, BoardReady);
+    const int free = FirstFreeTile(state);
     ASSERT_GE(free, 0);
     const auto& point = state["grid"]["tileScreenPoints"][free];
     const int population = state["sharedGameData"]["populationScore"];
@@ -171,20 +189,10 @@ TEST_F(GuiPlayTest, QuickstartBoardTakesARealClickAndShowsTheBuilding) {
     GameProcess game(dir / "data",
                      {"--size", "800x500", "--seed", "11", "--frame-time", "0.25", "--quickstart"},
                      false);
-    json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
-    window = ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
-    ASSERT_FALSE(window.empty()) << "no window titled Plazora";
-    ClickButton(game, state, "HintNoButton");
-    state = WaitFor(game, [](const json& s) {
-        return Action(s) == "HighscoreGame" && s.contains("grid") &&
-               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
-    });
+    json state = OnTheBoard(game);
+    ASSERT_FALSE(window.empty());
     game.Send("wait 1.5");  // the highlight and the dust settle
-    int free = -1;
-    for (int i = 0; i < 25 && free < 0; ++i) {
-        if (state["grid"]["tiles"][i] == -1)
-            free = i;
-    }
+    const int free = FirstFreeTile(state);
     ASSERT_GE(free, 0);
     const double x = state["grid"]["tileScreenPoints"][free][0].get<double>();
     const double y = state["grid"]["tileScreenPoints"][free][1].get<double>();
@@ -216,19 +224,9 @@ TEST_F(GuiPlayTest, ThePointerLeavingTheWindowTakesTheGhostAway) {
     GameProcess game(dir / "data",
                      {"--size", "800x500", "--seed", "5", "--frame-time", "0.25", "--quickstart"},
                      false);
-    json state = WaitFor(game, [](const json& s) { return HasButton(s, "HintNoButton"); });
-    window = ShellOutput("xdotool search --sync --name '^Plazora$' | head -1");
-    ASSERT_FALSE(window.empty()) << "no window titled Plazora";
-    ClickButton(game, state, "HintNoButton");
-    state = WaitFor(game, [](const json& s) {
-        return Action(s) == "HighscoreGame" && s.contains("grid") &&
-               s["grid"]["isNextTileReady"].get<bool>() && s["grid"]["isInitialized"].get<bool>();
-    });
-    int free = -1;
-    for (int i = 0; i < 25 && free < 0; ++i) {
-        if (state["grid"]["tiles"][i] == -1)
-            free = i;
-    }
+    json state = OnTheBoard(game);
+    ASSERT_FALSE(window.empty());
+    const int free = FirstFreeTile(state);
     ASSERT_GE(free, 0);
     const auto& point = state["grid"]["tileScreenPoints"][free];
     ShellOutput("xdotool mousemove --window " + window + " " + std::to_string(point[0].get<int>()) +
