@@ -27,24 +27,14 @@ bool SpriteAnimator::Unpack(Sprite& frame) {
     std::string error;
     frame.image = UnpackPng(*frame.packed, &error);
     if (frame.image == nullptr) {
-        // Broken content: like a frame that is no picture at all, the
-        // animation stops where it is.
         Context().GetConsole().Error("tutorial frame \"" + frame.path + "\": " + error);
-        completeLoading = false;
         return false;
     }
     return true;
 }
 
 void SpriteAnimator::UnpackShown() {
-    UIImage* target = image.Get();
-    if (target == nullptr || target->sprite.image != nullptr || target->sprite.packed == nullptr) {
-        return;
-    }
-    std::string error;
-    target->sprite.image = UnpackPng(*target->sprite.packed, &error);
-    if (target->sprite.image == nullptr) {
-        Context().GetConsole().Error("tutorial frame \"" + target->sprite.path + "\": " + error);
+    if (UIImage* target = image.Get(); target != nullptr && !Unpack(target->sprite)) {
         target->sprite.packed = nullptr;  // once: it shows nothing from now on
     }
 }
@@ -66,6 +56,9 @@ void SpriteAnimator::Update() {
         if (UIImage* target = image.Get(); target != nullptr && !sprites.empty()) {
             Sprite shown = sprites[static_cast<std::size_t>(frameNumber) % sprites.size()];
             if (!Unpack(shown)) {
+                // Broken content: like a frame that is no picture at all,
+                // the animation stops where it is.
+                completeLoading = false;
                 return;
             }
             target->sprite = std::move(shown);

@@ -45,7 +45,7 @@ class SpriteAnimator : public Component {
     void VisitReferences(ReferenceVisitor& visitor) override;
 
   private:
-    // Decodes a packed frame; false (with an error) when it cannot be.
+    // Decodes a packed frame; false, with one ERROR line, when it cannot be.
     bool Unpack(Sprite& frame);
     // Decodes what the image shows if it is still packed (the scene's first
     // frame, or the frame of a page shown again).
