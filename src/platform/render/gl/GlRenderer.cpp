@@ -345,6 +345,10 @@ bool GlRenderer::DrewShadowMap() const {
     return impl_->drewWorld && impl_->world.DrewShadowMap();
 }
 
+ShadowMapWork GlRenderer::LastShadowWork() const {
+    return DrewShadowMap() ? impl_->world.LastShadowWork() : ShadowMapWork{};
+}
+
 std::size_t GlRenderer::CachedMeshCount() const {
     return impl_->uploads.MeshCount();
 }

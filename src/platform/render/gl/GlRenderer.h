@@ -8,6 +8,7 @@
 
 #include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/gl/ShadowCasterPlan.h"
 
 namespace pz {
 
@@ -67,8 +68,9 @@ class GlRenderer final : public Renderer {
     // Pixels of the world's own picture in the last frame (the window's
     // size at the full picture).
     glm::ivec2 WorldSize() const;
-    // Whether the last frame drew the shadow map anew.
+    // Whether the last frame drew the shadow map anew, and what it took.
     bool DrewShadowMap() const;
+    ShadowMapWork LastShadowWork() const;
     // Whether the last frame drawn put back the world kept from the frames
     // before it instead of drawing it again.
     bool ReusedWorld() const;

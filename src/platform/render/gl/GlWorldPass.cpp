@@ -16,6 +16,7 @@ GlWorldPass::GlWorldPass(GlUploadCache& uploads, GlSpritePass& sprites, Console&
                          int shadowTaps)
     : uploads_(uploads),
       sprites_(sprites),
+      console_(console),
       shadowMap_(console),
       depthProgram_(shaders::kDepthVertex, shaders::kDepthFragment, "shadow"),
       particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particle"),
@@ -139,58 +140,74 @@ void GlWorldPass::Draw(const RenderFrame& frame, GLuint target, glm::ivec2 size,
     }
 }
 
-// The map of the last frame still holds when the light and every caster
-// stand where they stood (only the camera moved, or nothing did).
-bool GlWorldPass::ShadowMapHolds() const {
-    if (!mapKept_ || mapLight_ != light_.viewProjection) {
-        return false;
-    }
-    std::size_t i = 0;
-    for (const MeshItem& item : all_) {
-        if (!CastsShadow(*item.draw)) {
-            continue;
-        }
-        if (i == mapCasters_.size()) {
-            return false;
-        }
-        const Caster& caster = mapCasters_[i++];
-        const std::shared_ptr<const MeshData>& mesh = item.draw->mesh;
-        if (caster.mesh.owner_before(mesh) || mesh.owner_before(caster.mesh) ||
-            caster.model != item.draw->model) {
-            return false;
-        }
-    }
-    return i == mapCasters_.size();
-}
-
 void GlWorldPass::ShadowPass() {
-    if (ShadowMapHolds()) {
+    casters_.clear();
+    casterItems_.clear();
+    for (const MeshItem& item : all_) {
+        if (CastsShadow(*item.draw)) {
+            casters_.push_back(ShadowCasterPlan::Of(*item.draw));
+            casterItems_.push_back(&item);
+        }
+    }
+    const ShadowCasterPlan::Plan plan = casterPlan_.PlanFor(casters_, light_.viewProjection);
+    shadowWork_ = ShadowMapWork{};
+    if (plan.holds) {
         return;
     }
     drewShadowMap_ = true;
-    mapKept_ = true;
-    mapLight_ = light_.viewProjection;
-    mapCasters_.clear();
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.Framebuffer());
-    glViewport(0, 0, GlShadowMap::kTexels, GlShadowMap::kTexels);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     depthProgram_.Use();
-    for (const MeshItem& item : all_) {
-        if (!CastsShadow(*item.draw)) {
-            continue;
-        }
-        depthProgram_.Set("uLightModel", light_.viewProjection * item.draw->model);
-        item.upload->Draw();
-        mapCasters_.push_back({item.draw->mesh, item.draw->model});
+    glViewport(0, 0, GlShadowMap::kTexels, GlShadowMap::kTexels);
+    const bool fromKept = plan.AnyKept() && KeptMap() != nullptr;
+    if (fromKept && plan.redrawKept) {
+        glBindFramebuffer(GL_FRAMEBUFFER, KeptMap()->Framebuffer());
+        glClear(GL_DEPTH_BUFFER_BIT);
+        shadowWork_.keptRedrawn = true;
+        shadowWork_.keptCasters = DrawCasters(plan.kept, Casters::Kept);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.Framebuffer());
+    if (fromKept) {
+        // The same format and size: the kept depths, bit for bit.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, KeptMap()->Framebuffer());
+        glBlitFramebuffer(0, 0, GlShadowMap::kTexels, GlShadowMap::kTexels, 0, 0,
+                          GlShadowMap::kTexels, GlShadowMap::kTexels, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowMap_.Framebuffer());
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    // Without a kept map every caster is drawn here.
+    shadowWork_.drawnCasters = DrawCasters(plan.kept, fromKept ? Casters::Moving : Casters::All);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Into the bound map; how many were drawn.
+int GlWorldPass::DrawCasters(const std::vector<bool>& kept, Casters which) {
+    int drawn = 0;
+    for (std::size_t i = 0; i < casterItems_.size(); ++i) {
+        const bool isKept = i < kept.size() && kept[i];
+        if ((which == Casters::Kept && !isKept) || (which == Casters::Moving && isKept)) {
+            continue;
+        }
+        const MeshItem& item = *casterItems_[i];
+        depthProgram_.Set("uLightModel", light_.viewProjection * item.draw->model);
+        item.upload->Draw();
+        ++drawn;
+    }
+    return drawn;
+}
+
+const GlShadowMap* GlWorldPass::KeptMap() {
+    if (!keptMap_) {
+        keptMap_.emplace(console_);
+    }
+    return keptMap_->Usable() ? &*keptMap_ : nullptr;
 }
 
 void GlWorldPass::BeginMeshes(const RenderFrame& frame) const {

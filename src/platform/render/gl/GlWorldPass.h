@@ -14,6 +14,7 @@
 #include "platform/render/gl/GlObjects.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlShadowMap.h"
+#include "platform/render/gl/ShadowCasterPlan.h"
 #include "platform/render/gl/ViewMath.h"
 
 namespace pz {
@@ -24,7 +25,8 @@ class GlUploadCache;
 struct MeshUpload;
 
 // The world of a frame: the shadow map of the directional light (drawn
-// again only when the light or a caster moved), the opaque meshes near to
+// again only when the light or a caster moved, and then only the casters
+// that moved over a kept map of the rest), the opaque meshes near to
 // far, the world sprites, the see-through meshes far to near, the vignette
 // (unless the present pass draws it), and the particles over them.
 class GlWorldPass {
@@ -45,6 +47,8 @@ class GlWorldPass {
     void Draw(const RenderFrame& frame, GLuint target, glm::ivec2 size, bool withVignette);
     // Whether the last Draw() drew the shadow map anew.
     bool DrewShadowMap() const { return drewShadowMap_; }
+    // What drawing it took.
+    const ShadowMapWork& LastShadowWork() const { return shadowWork_; }
     // The sky's colour and the vignette straight into the window.
     void ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const;
     // The particles over whatever world the bound framebuffer holds: tested
@@ -64,7 +68,10 @@ class GlWorldPass {
     void FitShadows(const RenderFrame& frame);
     static void ClearTarget(GLuint target, glm::ivec2 size, glm::vec4 sky);
     void ShadowPass();
-    bool ShadowMapHolds() const;
+    enum class Casters { Kept, Moving, All };
+    int DrawCasters(const std::vector<bool>& kept, Casters which);
+    // Made on first use; null when its framebuffer is not complete.
+    const GlShadowMap* KeptMap();
     const GlProgram& MeshProgram() const { return *meshPrograms_[shadowVariant_]; }
     void BeginMeshes(const RenderFrame& frame) const;
     void DrawLitMesh(const MeshItem& item) const;
@@ -73,7 +80,9 @@ class GlWorldPass {
 
     GlUploadCache& uploads_;
     GlSpritePass& sprites_;
+    Console& console_;
     GlShadowMap shadowMap_;
+    std::optional<GlShadowMap> keptMap_;                    // of the casters that stood still
     std::array<std::optional<GlProgram>, 2> meshPrograms_;  // 4 lookups, 1
     std::size_t shadowVariant_ = 0;
     GlProgram depthProgram_;
@@ -91,15 +100,12 @@ class GlWorldPass {
     bool shadows_ = false;
     LightFit light_;
 
-    // What the shadow map holds: the light and every caster's mesh and place.
-    struct Caster {
-        std::weak_ptr<const MeshData> mesh;  // holds its control block: never mistaken for another
-        glm::mat4 model;
-    };
-    std::vector<Caster> mapCasters_;
-    glm::mat4 mapLight_{0.0f};
-    bool mapKept_ = false;
+    // What the shadow maps hold, and this frame's casters.
+    ShadowCasterPlan casterPlan_;
+    std::vector<ShadowCasterPlan::Caster> casters_;
+    std::vector<const MeshItem*> casterItems_;
     bool drewShadowMap_ = false;
+    ShadowMapWork shadowWork_;
 
     struct ParticleInstance {
         glm::vec4 centerSize;

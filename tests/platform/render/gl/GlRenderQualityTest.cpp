@@ -231,6 +231,34 @@ TEST_P(GuiShadowMapMove, TheMapIsDrawnAgainOnlyWhenTheLightOrACasterMoved) {
     EXPECT_EQ(difference.worst, 0) << difference.channels << " channels differ";
 }
 
+// A caster in flight over several frames: after the first, the frames draw
+// only it over the kept map of the others, and each looks exactly as one
+// drawn whole by a fresh renderer.
+TEST_F(GuiRenderQuality, AFlyingCasterIsTheOnlyOneTheShadowMapDrawsAgain) {
+    const test::SampleMeshes meshes;
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    frame.ui.clear();
+    GlRenderer& renderer = Studio().GetRenderer();
+    Render(frame);
+    const ShadowMapWork first = renderer.LastShadowWork();
+    ASSERT_GT(first.drawnCasters, 2) << "the sample needs a few casters";
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        frame.meshes[1].model =
+            glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.1f, 0)) * frame.meshes[1].model;
+        const Image image = Render(frame);
+        const ShadowMapWork work = renderer.LastShadowWork();
+        EXPECT_EQ(work.drawnCasters, 1);
+        EXPECT_EQ(work.keptRedrawn, step == 1) << "the kept map is made once";
+        if (step == 1) {
+            EXPECT_EQ(work.keptCasters, first.drawnCasters - 1);
+        }
+        const Image anew = DrawnAnew(Studio().GetConsole(), QualityPreference::High, frame);
+        const Difference difference = Compare(image, anew);
+        EXPECT_EQ(difference.worst, 0) << difference.channels << " channels differ";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     GuiMoves, GuiShadowMapMove,
     ::testing::Values(
