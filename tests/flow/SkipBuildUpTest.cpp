@@ -111,7 +111,9 @@ TEST_P(SkipBuildUpTest, EndsTheWaitAndLeavesTheSameGame) {
     for (json* state : {&watched.settled, &skipped.settled}) {
         state->erase("time");
         state->erase("frame");
-        // The ghost follows where the pointer last was, not the game.
+        // The pointer is where the skipping click left it, and the ghost
+        // follows it: neither is the game.
+        state->erase("pointer");
         (*state)["grid"].erase("preview");
     }
     EXPECT_EQ(skipped.settled, watched.settled);
