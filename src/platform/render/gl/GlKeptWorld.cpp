@@ -62,14 +62,7 @@ bool GlKeptWorld::MakeFramebuffer(glm::ivec2 size) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     // The same format as the multisampled depth, which a copy demands.
-    depth_ = GlTexture::Make();
-    glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
-    glBindTexture(GL_TEXTURE_2D, depth_.Id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
-                 GL_UNSIGNED_INT_24_8, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glActiveTexture(GL_TEXTURE0);
+    depth_ = MakeSceneDepthTexture(size);
     framebuffer_ = GlFramebuffer::Make();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.Id());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_.Id());

@@ -128,15 +128,7 @@ bool GlOffscreenTarget::MakeBuffers(glm::ivec2 size) {
     }
     // The format of the kept world's depth, which a copy between them demands.
     if (composite_ && samples_ == 0) {
-        depthTexture_ = GlTexture::Make();
-        glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
-        glBindTexture(GL_TEXTURE_2D, depthTexture_.Id());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size.x, size.y, 0, GL_DEPTH_STENCIL,
-                     GL_UNSIGNED_INT_24_8, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
+        depthTexture_ = MakeSceneDepthTexture(size);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
                                depthTexture_.Id(), 0);
     } else {

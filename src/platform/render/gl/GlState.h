@@ -1,6 +1,9 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "platform/render/RenderTypes.h"
+#include "platform/render/gl/GlObjects.h"
 #include "platform/render/gl/GlProgram.h"
 
 namespace pz {
@@ -18,6 +21,12 @@ inline constexpr int kInterface = 3;
 
 // Blending as every pass but the kept interface's does it.
 void SetStandardBlending();
+
+// The depth and stencil of a single-sampled world target, which the
+// particles read: every such target makes it here, in the format of the
+// multisampled depth too (GL_DEPTH24_STENCIL8), since a copy between them
+// demands one format.
+GlTexture MakeSceneDepthTexture(glm::ivec2 size);
 
 // The frame's fog into a program that has the fog uniforms, in use.
 void SetFog(const GlProgram& program, const RenderFrame& frame);
