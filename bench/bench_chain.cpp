@@ -65,10 +65,9 @@ struct FrameParts {
 class ChainRig {
   public:
     ChainRig()
-        : window_(bench::UnpacedWindow("Plazora chain benchmark", kWidth, kHeight)),
-          font_(console_, GameFacts::Fonts()),
-          renderer_(font_, console_) {
-        const glm::ivec2 size = window_.DrawableSize();
+        : stand_("Plazora chain benchmark", kWidth, kHeight),
+          renderer_(stand_.font, stand_.console) {
+        const glm::ivec2 size = stand_.window.DrawableSize();
         game_.GetEngine().SetViewport(size.x, size.y);
     }
 
@@ -115,7 +114,7 @@ class ChainRig {
         const double built = ThreadCpuSeconds();
         renderer_.Draw(frame);
         const double drawn = ThreadCpuSeconds();
-        window_.SwapBuffers();
+        stand_.window.SwapBuffers();
         const double swapped = ThreadCpuSeconds();
         if (!timing_) {
             return;  // a frame of the set-up
@@ -127,11 +126,7 @@ class ChainRig {
     }
 
     bench::FullGame game_;  // outlives the renderer, whose uploads it feeds
-    std::ostringstream out_;
-    std::ostringstream err_;
-    Console console_{out_, err_};
-    Window window_;
-    Font font_;
+    bench::GlStand stand_;
     GlRenderer renderer_;
     double frameStart_ = 0.0;
     bool timing_ = false;

@@ -57,13 +57,12 @@ RenderQuality Plain() {
 class FloorRig {
   public:
     FloorRig(int width, int height)
-        : window_(bench::UnpacedWindow("Plazora floor benchmark", width, height)),
-          font_(console_, GameFacts::Fonts()),
-          renderer_(font_, console_),
-          emptyRenderer_(font_, console_) {
+        : stand_("Plazora floor benchmark", width, height),
+          renderer_(stand_.font, stand_.console),
+          empty_(stand_) {
         renderer_.UseRenderQuality(Plain());
-        emptyRenderer_.UseRenderQuality(Plain());
-        const glm::ivec2 size = window_.DrawableSize();
+        empty_.Renderer().UseRenderQuality(Plain());
+        const glm::ivec2 size = stand_.window.DrawableSize();
         if (size.x != width || size.y != height) {
             throw std::runtime_error("the window is " + std::to_string(size.x) + " x " +
                                      std::to_string(size.y) +
@@ -73,8 +72,6 @@ class FloorRig {
         game.GetEngine().SetViewport(size.x, size.y);
         game.ContinueAndSettle();
         floor_ = PlainWorld(SceneRenderer::Build(game.GetEngine().Context()));
-        empty_.width = size.x;
-        empty_.height = size.y;
     }
 
     double FloorFrame() {
@@ -83,16 +80,11 @@ class FloorRig {
         frame.view = glm::translate(floor_.view, glm::vec3(nudge_, 0.0f, 0.0f));
         const Clock::time_point begin = Clock::now();
         renderer_.Draw(frame);
-        window_.SwapBuffers();
+        stand_.window.SwapBuffers();
         return bench::SecondsSince(begin);
     }
 
-    double EmptyFrame() {
-        const Clock::time_point begin = Clock::now();
-        emptyRenderer_.Draw(empty_);
-        window_.SwapBuffers();
-        return bench::SecondsSince(begin);
-    }
+    double EmptyFrame() { return empty_.Draw(); }
 
     std::size_t Triangles() const { return triangles_; }
     std::string Description() const { return renderer_.Description(); }
@@ -129,15 +121,10 @@ class FloorRig {
         return plain;
     }
 
-    std::ostringstream out_;
-    std::ostringstream err_;
-    Console console_{out_, err_};
-    Window window_;
-    Font font_;
+    bench::GlStand stand_;
     GlRenderer renderer_;
-    GlRenderer emptyRenderer_;
+    bench::EmptyFrame empty_;
     RenderFrame floor_;
-    RenderFrame empty_;
     float nudge_ = 1e-4f;
     std::size_t triangles_ = 0;
 };

@@ -69,15 +69,12 @@ class RenderRig {
   public:
     explicit RenderRig(QualityPreference quality = QualityPreference::High, int width = kWidth,
                        int height = kHeight)
-        : window_(bench::UnpacedWindow("Plazora render benchmark", width, height)),
-          font_(console_, GameFacts::Fonts()),
-          renderer_(font_, console_, quality),
-          emptyRenderer_(font_, console_) {
-        const glm::ivec2 size = window_.DrawableSize();
+        : stand_("Plazora render benchmark", width, height),
+          renderer_(stand_.font, stand_.console, quality),
+          empty_(stand_) {
+        const glm::ivec2 size = stand_.window.DrawableSize();
         game_.GetEngine().SetViewport(size.x, size.y);
         game_.ContinueAndSettle();
-        empty_.width = size.x;
-        empty_.height = size.y;
     }
 
     // One frame as WindowFrontEnd::Render draws it; `moving` nudges the
@@ -99,7 +96,7 @@ class RenderRig {
             }
         }
         renderer_.Draw(frame);
-        window_.SwapBuffers();
+        stand_.window.SwapBuffers();
         const double seconds = bench::SecondsSince(begin);
         renderer_.ObserveFrameTime(
             std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), seconds);
@@ -134,14 +131,9 @@ class RenderRig {
     }
     void StepGame() { game_.GetEngine().RunFrame(1.0 / 60.0); }
 
-    double EmptyFrame() {
-        const Clock::time_point begin = Clock::now();
-        emptyRenderer_.Draw(empty_);
-        window_.SwapBuffers();
-        return bench::SecondsSince(begin);
-    }
+    double EmptyFrame() { return empty_.Draw(); }
 
-    glm::ivec2 GameFrameSize() const { return window_.DrawableSize(); }
+    glm::ivec2 GameFrameSize() const { return stand_.window.DrawableSize(); }
     std::size_t Meshes() const { return meshes_; }
     std::size_t Particles() const { return particles_; }
     std::size_t Triangles() const { return triangles_; }
@@ -150,14 +142,9 @@ class RenderRig {
 
   private:
     bench::FullGame game_;  // outlives the renderer, whose uploads it feeds
-    std::ostringstream out_;
-    std::ostringstream err_;
-    Console console_{out_, err_};
-    Window window_;
-    Font font_;
+    bench::GlStand stand_;
     GlRenderer renderer_;
-    GlRenderer emptyRenderer_;
-    RenderFrame empty_;
+    bench::EmptyFrame empty_;
     float nudge_ = 1e-4f;
     std::size_t meshes_ = 0;
     std::size_t particles_ = 0;
