@@ -12,6 +12,7 @@
 
 #include "platform/base/Console.h"
 #include "platform/store/Settings.h"
+#include "support/TempFolder.h"
 
 namespace pz {
 namespace {
@@ -21,10 +22,8 @@ const std::vector<std::string> kLanguages{"de", "en", "fr"};
 class GameOptionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plazora-options-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test::MakeTempFolder("options");
+        ASSERT_FALSE(folder_.empty());
         file_ = folder_ / "settings.ini";
         console_.StartCapture();
         console_.SetEcho(false);

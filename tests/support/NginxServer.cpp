@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "support/ClosedPort.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -244,13 +245,11 @@ NginxServer::NginxServer(Options options) {
         error_ = missing;
         return;
     }
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "plazora-nginx-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    folder_ = MakeTempFolder("nginx");
+    if (folder_.empty()) {
         error_ = "cannot create a temporary folder: " + std::string(std::strerror(errno));
         return;
     }
-    folder_ = pattern;
     caFile_ = folder_ / "ca.pem";
     std::error_code ignored;
     for (const char* sub : {"temp", "answer"}) {

@@ -11,6 +11,7 @@
 #include "platform/render/SpriteLoader.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
+#include "support/TempFolder.h"
 #include "support/TestEngine.h"
 
 namespace pz {
@@ -77,9 +78,8 @@ class SpriteLoaderTest : public ::testing::Test {
     Waiter& waiter = t.GetScene().CreateObject("waiter").AddComponent<Waiter>();
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plazora-sprites-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::MakeTempFolder("sprites");
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "Tutorial");
         for (int n = 1; n <= 5; ++n) {
             ASSERT_TRUE(

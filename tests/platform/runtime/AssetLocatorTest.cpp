@@ -9,6 +9,7 @@
 
 #include "app/GameFacts.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace pz {
 namespace {
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 class AssetLocatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plazora-assets-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        prefix_ = pattern;
+        prefix_ = test::MakeTempFolder("assets");
+        ASSERT_FALSE(prefix_.empty());
         fs::create_directories(prefix_ / "bin");
     }
     void TearDown() override { fs::remove_all(prefix_); }

@@ -12,6 +12,7 @@
 
 #include "platform/base/Console.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace pz {
 namespace {
@@ -21,10 +22,8 @@ using test::ScopedEnv;
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plazora-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test::MakeTempFolder("settings");
+        ASSERT_FALSE(folder_.empty());
         file_ = folder_ / "plazora" / "settings.ini";
         console_.StartCapture();
         console_.SetEcho(false);

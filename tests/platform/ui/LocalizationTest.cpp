@@ -13,6 +13,7 @@
 #include "platform/base/Console.h"
 #include "platform/ui/Localization.h"
 #include "platform/ui/LocalizedString.h"
+#include "support/TempFolder.h"
 
 namespace pz {
 namespace {
@@ -35,9 +36,8 @@ class LocalizationTest : public ::testing::Test {
     // A catalogue in a scratch assets folder: "en" writes the template.
     void WriteCatalogue(const std::string& language, const std::string& text) {
         if (dir.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "plazora-strings-XXXXXX").string();
-            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-            dir = pattern;
+            dir = test::MakeTempFolder("strings");
+            ASSERT_FALSE(dir.empty());
             fs::create_directories(dir / Localization::kDirectory);
         }
         const std::string file = language == "en" ? "game.pot" : language + ".po";
