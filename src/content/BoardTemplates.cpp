@@ -138,6 +138,9 @@ void BuildGrid(Engine& engine, SceneObject& root) {
     SpriteRenderer& highlight = GroundSprite(
         root, "NextBuildingHighlight", Shape(SpriteShape::SoftDisc), {1.0f, 0.86f, 0.45f, 0.0f},
         {Grid::QUEUE_X, models::kQueuePlatformTop + 0.004f, 1.0f}, 1.25f);
+    // It fades in after every landing while the board stands still: drawn
+    // over the world, it lets the renderer keep the world's picture.
+    highlight.overWorld = true;
     grid.nextBuildingHighlight = &highlight;
 
     SceneObject& sparkles = engine.GetScene().CreateObject("NextBuildingSparkles", &root);

@@ -78,6 +78,11 @@ struct WorldSpriteDraw {
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
     bool depthTest = true;
+    // Drawn after the world and its vignette, with the particles, so that a
+    // renderer may keep the world's picture while this sprite changes (a
+    // glow fading in over a board at rest). It must lie on an opaque
+    // surface with nothing blended over it: it is drawn over all of it.
+    bool overWorld = false;
 };
 
 // One live particle: a camera-facing soft disc.

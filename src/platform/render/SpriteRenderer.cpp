@@ -3,7 +3,7 @@
 namespace pz {
 
 WorldSpriteDraw SpriteRenderer::ToDraw(const glm::mat4& world) const {
-    return {sprite, world, color, depthTest};
+    return {sprite, world, color, depthTest, overWorld};
 }
 
 }  // namespace pz

@@ -16,6 +16,7 @@ class SpriteRenderer : public Component {
     Sprite sprite;
     glm::vec4 color{1.0f};
     bool depthTest = true;
+    bool overWorld = false;  // see WorldSpriteDraw
 
     glm::vec4 GetColor() const { return color; }
     void SetColor(const glm::vec4& value) { color = value; }

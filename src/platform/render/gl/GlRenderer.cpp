@@ -165,28 +165,30 @@ struct GlRenderer::Impl {
     }
 
     // The full picture: the world at the window's size, resolved into the
-    // window, the vignette blended over it before the particles.
+    // window, the vignette blended over it before what goes over the world
+    // (its overlaid sprites, the particles).
     void DrawStraight(const RenderFrame& frame, glm::ivec2 size,
                       const GlOffscreenTarget::Target& drawInto) {
         // A kept world needs none of the work of drawing one: no lists of
         // meshes, no light to fit.
         reusedWorld = keptWorld.CanReuse(frame, size) && keptWorld.PutBack(0, size, false);
         if (reusedWorld) {
-            // The particles go over the kept world in the window itself.
+            // What goes over the world goes over the kept one in the window itself.
             glViewport(0, 0, size.x, size.y);
-            world.DrawParticles(frame, keptWorld.DepthTexture());
+            world.DrawOverWorld(frame, keptWorld.DepthTexture());
             return;
         }
         if (!DrawWorldAnew(frame, size, drawInto.framebuffer, size, true)) {
             return;
         }
-        world.DrawParticles(frame, 0);
+        world.DrawOverWorld(frame, 0);
         target.Present(size, frame.vignetteIntensity, false);
     }
 
     // The cheaper levels: the world at its own size, brought into the
     // window by the present pass (which scales, smooths and darkens the
-    // edges); the particles over it in the window, as over the full picture.
+    // edges); what goes over the world over it in the window, as over the
+    // full picture.
     // A kept world is put back as the window picture it was presented as.
     void DrawComposited(const RenderFrame& frame, glm::ivec2 size,
                         const GlOffscreenTarget::Target& drawInto) {
@@ -213,11 +215,11 @@ struct GlRenderer::Impl {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
-        world.DrawParticles(frame, depth, target.Scale());
+        world.DrawOverWorld(frame, depth, target.Scale());
     }
 
     // Multisampled at the world's size (a driver that grants the samples
-    // asked): the particles go into the resolved picture before it is
+    // asked): what goes over the world goes into the resolved picture before it is
     // presented, tested against the kept depth over a kept world.
     void DrawCompositedMultisampled(const RenderFrame& frame, glm::ivec2 size,
                                     const GlOffscreenTarget::Target& drawInto) {
@@ -227,14 +229,14 @@ struct GlRenderer::Impl {
         if (reusedWorld) {
             glBindFramebuffer(GL_FRAMEBUFFER, resolved);
             glViewport(0, 0, drawInto.size.x, drawInto.size.y);
-            world.DrawParticles(frame, keptWorld.DepthTexture());
+            world.DrawOverWorld(frame, keptWorld.DepthTexture());
             target.Present(size, frame.vignetteIntensity, true);
             return;
         }
         if (!DrawWorldAnew(frame, size, drawInto.framebuffer, drawInto.size, false)) {
             return;
         }
-        world.DrawParticles(frame, 0);
+        world.DrawOverWorld(frame, 0);
         target.Present(size, frame.vignetteIntensity, false);
     }
 

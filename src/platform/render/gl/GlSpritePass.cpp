@@ -76,13 +76,37 @@ GlSpritePass::GlSpritePass(GlUploadCache& uploads)
 }
 
 void GlSpritePass::DrawWorldSprites(const RenderFrame& frame) {
-    if (frame.worldSprites.empty()) {
+    DrawSprites(frame, false, 0, glm::vec2(1.0f));
+}
+
+void GlSpritePass::DrawSpritesOverWorld(const RenderFrame& frame, GLuint sceneDepth,
+                                        glm::vec2 depthScale) {
+    DrawSprites(frame, true, sceneDepth, depthScale);
+}
+
+void GlSpritePass::DrawSprites(const RenderFrame& frame, bool overWorld, GLuint sceneDepth,
+                               glm::vec2 depthScale) {
+    const auto drawn = [overWorld](const WorldSpriteDraw& s) {
+        return s.overWorld == overWorld && s.color.a > 0.0f;
+    };
+    if (std::none_of(frame.worldSprites.begin(), frame.worldSprites.end(), drawn)) {
         return;
     }
-    program_.Use();
-    SetFog(program_, frame);
-    program_.Set("uFill", 0);
-    program_.Set("uImage", 0);
+    // Without a depth buffer of the world's own (a kept world, or one drawn
+    // smaller than the window) the world's depth texture hides the sprites.
+    const bool depthFromTexture = sceneDepth != 0;
+    const GlProgram& program = depthFromTexture ? SceneDepthProgram() : program_;
+    program.Use();
+    if (depthFromTexture) {
+        program.Set("uSceneDepth", texture_unit::kSceneDepth);
+        program.Set("uSceneScale", depthScale);
+        glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
+        glBindTexture(GL_TEXTURE_2D, sceneDepth);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    SetFog(program, frame);
+    program.Set("uFill", 0);
+    program.Set("uImage", 0);
     glDepthMask(GL_FALSE);
     // Decals lying on a surface win the depth test against it.
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -93,27 +117,40 @@ void GlSpritePass::DrawWorldSprites(const RenderFrame& frame) {
                             glm::vec4(-0.5f, 0, -0.5f, 1)};
     glBindVertexArray(quadVao_.Id());
     for (const WorldSpriteDraw& sprite : frame.worldSprites) {
-        if (sprite.color.a <= 0.0f) {
+        if (!drawn(sprite)) {
             continue;
         }
         const glm::mat4 world = sprite.model * toPlane;
         const glm::vec2 size{glm::length(glm::vec3(sprite.model[0])),
                              glm::length(glm::vec3(sprite.model[2]))};
-        if (!SetShape(sprite.sprite, sprite.color, size, 0.0f)) {
+        if (!SetShape(program, sprite.sprite, sprite.color, size, 0.0f)) {
             continue;
         }
-        if (sprite.depthTest) {
+        // Over the world's depth texture the sprites are always tested: a
+        // sprite over the world lies on a surface of it.
+        if (sprite.depthTest && !depthFromTexture) {
             glEnable(GL_DEPTH_TEST);
         } else {
             glDisable(GL_DEPTH_TEST);
         }
-        program_.Set("uMatrix", viewProjection * world);
-        program_.Set("uWorld", world);
+        program.Set("uMatrix", viewProjection * world);
+        program.Set("uWorld", world);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+}
+
+const GlProgram& GlSpritePass::SceneDepthProgram() {
+    if (!sceneDepthProgram_) {
+        sceneDepthProgram_.emplace(
+            shaders::kSpriteVertex,
+            GlProgram::WithDefines(shaders::kSpriteFragment, "#define SCENE_DEPTH_TEST 1\n")
+                .c_str(),
+            "sprite over the scene's depth");
+    }
+    return *sceneDepthProgram_;
 }
 
 std::optional<PixelRect> GlSpritePass::DrawUiImage(const UiImageDraw& item,
@@ -123,7 +160,7 @@ std::optional<PixelRect> GlSpritePass::DrawUiImage(const UiImageDraw& item,
         return std::nullopt;
     }
     program_.Use();
-    if (!SetShape(item.sprite, item.color, item.size, item.cornerRadius)) {
+    if (!SetShape(program_, item.sprite, item.color, item.size, item.cornerRadius)) {
         return std::nullopt;
     }
     const glm::vec2 center = item.topLeft + item.size * 0.5f;
@@ -152,8 +189,8 @@ std::optional<PixelRect> GlSpritePass::DrawUiImage(const UiImageDraw& item,
     return PixelBounds(low, high, 1);
 }
 
-bool GlSpritePass::SetShape(const Sprite& sprite, const glm::vec4& color, const glm::vec2& size,
-                            float cornerRadius) {
+bool GlSpritePass::SetShape(const GlProgram& program, const Sprite& sprite, const glm::vec4& color,
+                            const glm::vec2& size, float cornerRadius) {
     GLuint texture = whiteTexture_.Id();
     if (sprite.shape == SpriteShape::Image) {
         texture = uploads_.UploadedImage(sprite.image);
@@ -162,11 +199,11 @@ bool GlSpritePass::SetShape(const Sprite& sprite, const glm::vec4& color, const 
         }
     }
     glBindTexture(GL_TEXTURE_2D, texture);
-    program_.Set("uShape", ShapeCode(sprite.shape));
-    program_.Set("uColor", color);
-    program_.Set("uSize", size);
-    program_.Set("uCorner", cornerRadius);
-    program_.Set("uLine", std::clamp(sprite.lineWidth, 0.0f, 0.5f));
+    program.Set("uShape", ShapeCode(sprite.shape));
+    program.Set("uColor", color);
+    program.Set("uSize", size);
+    program.Set("uCorner", cornerRadius);
+    program.Set("uLine", std::clamp(sprite.lineWidth, 0.0f, 0.5f));
     return true;
 }
 

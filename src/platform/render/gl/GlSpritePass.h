@@ -25,18 +25,30 @@ class GlSpritePass {
 
     // Over the opaque meshes, fogged as they are, depth-tested unless a
     // sprite says otherwise, never writing depth.
+    // The sprites that are part of the world's own layer.
     void DrawWorldSprites(const RenderFrame& frame);
+    // The sprites drawn over the world (WorldSpriteDraw::overWorld), after
+    // it: tested against the bound framebuffer's depth, or, with
+    // `sceneDepth`, against that texture's, `depthScale` of its texels to a
+    // pixel.
+    void DrawSpritesOverWorld(const RenderFrame& frame, GLuint sceneDepth, glm::vec2 depthScale);
     // One interface image with `screen` mapping pixels to clip space; the
     // pixels it may touch, or none when nothing was drawn.
     std::optional<PixelRect> DrawUiImage(const UiImageDraw& item, const glm::mat4& screen);
 
   private:
+    void DrawSprites(const RenderFrame& frame, bool overWorld, GLuint sceneDepth,
+                     glm::vec2 depthScale);
     // Returns false when there is nothing to draw (an image that is missing or broken).
-    bool SetShape(const Sprite& sprite, const glm::vec4& color, const glm::vec2& size,
-                  float cornerRadius);
+    bool SetShape(const GlProgram& program, const Sprite& sprite, const glm::vec4& color,
+                  const glm::vec2& size, float cornerRadius);
+    // The program that tests against the world's depth texture, built on
+    // first use.
+    const GlProgram& SceneDepthProgram();
 
     GlUploadCache& uploads_;
     GlProgram program_;
+    std::optional<GlProgram> sceneDepthProgram_;
     GlBuffer quadBuffer_;
     GlVertexArray quadVao_;
     // Unset samplers read unit 0; a plain white texel there.

@@ -286,6 +286,17 @@ void GlWorldPass::ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const {
     DrawVignette(frame.vignetteIntensity);
 }
 
+void GlWorldPass::DrawOverWorld(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    SetStandardBlending();
+    // The sprites lie on surfaces; the particles float over them.
+    sprites_.DrawSpritesOverWorld(frame, keptDepth, depthScale);
+    DrawParticles(frame, keptDepth, depthScale);
+}
+
 void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale) {
     const bool overKeptWorld = keptDepth != 0;
     // Over a kept world the depth test is the kept depth's, in the shader;

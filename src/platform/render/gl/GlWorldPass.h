@@ -51,13 +51,15 @@ class GlWorldPass {
     const ShadowMapWork& LastShadowWork() const { return shadowWork_; }
     // The sky's colour and the vignette straight into the window.
     void ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const;
-    // The particles over whatever world the bound framebuffer holds: tested
-    // against its own depth, or, with `keptDepth`, against that texture's,
-    // `depthScale` of its texels to a pixel.
-    void DrawParticles(const RenderFrame& frame, GLuint keptDepth,
+    // The sprites drawn over the world, then the particles, over whatever
+    // world the bound framebuffer holds: tested against its own depth, or,
+    // with `keptDepth`, against that texture's, `depthScale` of its texels
+    // to a pixel.
+    void DrawOverWorld(const RenderFrame& frame, GLuint keptDepth,
                        glm::vec2 depthScale = glm::vec2(1.0f));
 
   private:
+    void DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale);
     struct MeshItem {
         const MeshDraw* draw;
         const MeshUpload* upload;

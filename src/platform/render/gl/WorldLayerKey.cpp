@@ -1,6 +1,7 @@
 #include "platform/render/gl/WorldLayerKey.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pz {
 
@@ -28,6 +29,22 @@ bool SameLight(const RenderFrame& a, const RenderFrame& b) {
            a.shadowsEnabled == b.shadowsEnabled && a.vignetteIntensity == b.vignetteIntensity;
 }
 
+// The sprites a world layer is drawn with, in their order: those over the
+// world are drawn after it.
+bool SameLayerSprites(const std::vector<WorldSpriteDraw>& kept,
+                      const std::vector<WorldSpriteDraw>& sprites) {
+    auto next = sprites.begin();
+    for (const WorldSpriteDraw& sprite : kept) {
+        next = std::find_if(next, sprites.end(),
+                            [](const WorldSpriteDraw& s) { return !s.overWorld; });
+        if (next == sprites.end() || !SameSprite(sprite, *next)) {
+            return false;
+        }
+        ++next;
+    }
+    return std::none_of(next, sprites.end(), [](const WorldSpriteDraw& s) { return !s.overWorld; });
+}
+
 bool SameFog(const RenderFrame& a, const RenderFrame& b) {
     if (a.fogEnabled != b.fogEnabled) {
         return false;
@@ -43,8 +60,7 @@ bool WorldLayerKey::Matches(const RenderFrame& frame) const {
            SameFog(frame_, frame) &&
            std::equal(frame_.meshes.begin(), frame_.meshes.end(), frame.meshes.begin(),
                       frame.meshes.end(), SameMesh) &&
-           std::equal(frame_.worldSprites.begin(), frame_.worldSprites.end(),
-                      frame.worldSprites.begin(), frame.worldSprites.end(), SameSprite);
+           SameLayerSprites(frame_.worldSprites, frame.worldSprites);
 }
 
 void WorldLayerKey::Remember(const RenderFrame& frame) {
@@ -64,7 +80,10 @@ void WorldLayerKey::Remember(const RenderFrame& frame) {
     frame_.fogStart = frame.fogStart;
     frame_.fogEnd = frame.fogEnd;
     frame_.meshes = frame.meshes;
-    frame_.worldSprites = frame.worldSprites;
+    frame_.worldSprites.clear();
+    std::copy_if(frame.worldSprites.begin(), frame.worldSprites.end(),
+                 std::back_inserter(frame_.worldSprites),
+                 [](const WorldSpriteDraw& s) { return !s.overWorld; });
     remembered_ = true;
 }
 

@@ -259,6 +259,94 @@ TEST_F(GuiRenderQuality, AFlyingCasterIsTheOnlyOneTheShadowMapDrawsAgain) {
     }
 }
 
+// The sample with its glow drawn over the world, large and half behind the
+// yellow box as seen from the camera.
+RenderFrame GlowFrame(const test::SampleMeshes& meshes) {
+    RenderFrame frame = test::MakeSampleFrame(meshes);
+    frame.ui.clear();
+    WorldSpriteDraw& glow = frame.worldSprites.at(2);
+    glow.model = test::Placed({0.6f, -0.045f, 2.4f}, {1.8f, 1.0f, 1.8f});
+    glow.overWorld = true;
+    return frame;
+}
+
+// The pixels where `image` differs from `without` the glow, the glow's
+// visible area.
+std::size_t GlowPixels(const Image& image, const Image& without) {
+    std::size_t pixels = 0;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(image.rgba[i + c]) - int(without.rgba[i + c])) > 6) {
+                ++pixels;
+                break;
+            }
+        }
+    }
+    return pixels;
+}
+
+class GuiGlowOverWorld : public GuiRenderQuality,
+                         public ::testing::WithParamInterface<QualityPreference> {};
+
+// Drawn over the world, a glow is hidden by what stands in front of it as
+// one drawn with the world is, though no depth buffer of the world's own
+// is there (the world is drawn smaller than the window, or kept).
+TEST_P(GuiGlowOverWorld, WhatStandsInFrontHidesItAsItHidesOneInTheWorld) {
+    const test::SampleMeshes meshes;
+    Console& console = Studio().GetConsole();
+    const QualityPreference level = GetParam();
+    RenderFrame frame = GlowFrame(meshes);
+    RenderFrame without = frame;
+    without.worldSprites.erase(without.worldSprites.begin() + 2);
+    RenderFrame inWorld = frame;
+    inWorld.worldSprites[2].overWorld = false;
+    RenderFrame unhidden = inWorld;
+    unhidden.worldSprites[2].depthTest = false;
+
+    const Image none = DrawnAnew(console, level, without);
+    const std::size_t over = GlowPixels(DrawnAnew(console, level, frame), none);
+    const std::size_t within = GlowPixels(DrawnAnew(console, level, inWorld), none);
+    const std::size_t all = GlowPixels(DrawnAnew(console, level, unhidden), none);
+    ASSERT_GT(all, within + 2000) << "the box must hide a good part of the glow";
+    const std::size_t hidden = all - within;
+    EXPECT_LT(over > within ? over - within : within - over, hidden / 10)
+        << "over the world " << over << " pixels, in it " << within << ", unhidden " << all;
+}
+
+// A glow fading over a board at rest leaves the world kept: every frame
+// puts it back and draws only the glow, and looks as one drawn anew.
+TEST_P(GuiGlowOverWorld, FadingItKeepsTheWorld) {
+    const test::SampleMeshes meshes;
+    const QualityPreference level = GetParam();
+    RenderFrame frame = GlowFrame(meshes);
+    GlRenderer& renderer = Studio().GetRenderer();
+    renderer.SetQualityPreference(level);
+    Render(frame);
+    Render(frame);
+    for (const float alpha : {0.2f, 0.5f, 1.0f}) {
+        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        frame.worldSprites[2].color.a = alpha;
+        const Image image = Render(frame);
+        EXPECT_TRUE(renderer.ReusedWorld());
+        const Difference difference =
+            Compare(image, DrawnAnew(Studio().GetConsole(), level, frame));
+        if (level == QualityPreference::High) {
+            // Over the kept full picture the glow is drawn single-sampled:
+            // the box's outline across it differs, as the particles' does.
+            EXPECT_LE(difference.channels, 1500u);
+        } else {
+            EXPECT_EQ(difference.worst, 0) << difference.channels << " channels differ";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiLevels, GuiGlowOverWorld,
+                         ::testing::Values(QualityPreference::High, QualityPreference::Medium,
+                                           QualityPreference::Low),
+                         [](const ::testing::TestParamInfo<QualityPreference>& info) {
+                             return std::string(QualityName(info.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     GuiMoves, GuiShadowMapMove,
     ::testing::Values(

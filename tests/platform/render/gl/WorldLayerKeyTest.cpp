@@ -26,6 +26,11 @@ RenderFrame WorldFrame() {
     WorldSpriteDraw sprite;
     sprite.sprite.shape = SpriteShape::Frame;
     frame.worldSprites.push_back(sprite);
+    WorldSpriteDraw glow;  // drawn over the world, as the particles are
+    glow.sprite.shape = SpriteShape::SoftDisc;
+    glow.color.a = 0.4f;
+    glow.overWorld = true;
+    frame.worldSprites.push_back(glow);
     frame.particles.push_back(ParticleDraw{{0, 1, 0}, 0.2f, glm::vec4(1.0f)});
     return frame;
 }
@@ -83,6 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"SpriteLineWidth", [](RenderFrame& f) { f.worldSprites[0].sprite.lineWidth = 0.2f; },
                false},
         Change{"SpriteRemoved", [](RenderFrame& f) { f.worldSprites.clear(); }, false},
+        Change{"GlowOverTheWorldFades", [](RenderFrame& f) { f.worldSprites[1].color.a = 0.9f; },
+               true},
+        Change{"GlowOverTheWorldRemoved", [](RenderFrame& f) { f.worldSprites.pop_back(); }, true},
+        Change{"GlowAddedInFrontOfTheWorldsSprite",
+               [](RenderFrame& f) {
+                   f.worldSprites.insert(f.worldSprites.begin(), f.worldSprites[1]);
+               },
+               true},
+        Change{"SpriteTakenOutOfTheWorld",
+               [](RenderFrame& f) { f.worldSprites[0].overWorld = true; }, false},
+        Change{"GlowTakenIntoTheWorld", [](RenderFrame& f) { f.worldSprites[1].overWorld = false; },
+               false},
         Change{"LightTurns", [](RenderFrame& f) { f.lightDirection.x += 0.1f; }, false},
         Change{"AmbientChanges", [](RenderFrame& f) { f.ambientColor.b = 1.0f; }, false},
         Change{"ShadowsOff", [](RenderFrame& f) { f.shadowsEnabled = false; }, false},

@@ -14,6 +14,13 @@ uniform bool uFog;
 uniform vec3 uCamera;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+#ifdef SCENE_DEPTH_TEST
+// Over a kept world (or a world drawn smaller than the window) the window
+// has no depth of its own: the world's depth hides what stands behind the
+// sprite, one texel for every 1 / uSceneScale pixels.
+uniform sampler2D uSceneDepth;
+uniform vec2 uSceneScale;
+#endif
 out vec4 fragColor;
 
 const float PI = 3.14159265358979;
@@ -49,7 +56,24 @@ float FillMask() {
     return Inside(t - uFillAmount);
 }
 
+#ifdef SCENE_DEPTH_TEST
+// A sprite lies on a surface whose depth the texture holds a texel away:
+// it wins against that surface by the depth its own slope spans over the
+// texel, as a polygon offset would in the world's own depth test.
+bool HiddenByTheScene() {
+    float z = gl_FragCoord.z;
+    float slope = abs(dFdx(z)) + abs(dFdy(z));
+    float margin = 2.0 * slope / min(uSceneScale.x, uSceneScale.y) + 1e-5;
+    return z - margin > texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy * uSceneScale), 0).r;
+}
+#endif
+
 void main() {
+#ifdef SCENE_DEPTH_TEST
+    if (HiddenByTheScene()) {
+        discard;
+    }
+#endif
     vec2 halfSize = 0.5 * uSize;
     vec2 p = (vUv - 0.5) * uSize;
     float shorter = min(uSize.x, uSize.y);
