@@ -25,10 +25,12 @@ constexpr float kFallbackMass = 1.0f;
 // before it falls asleep. Writing such creeping back would change the world
 // the renderer is given in every one of those frames, and a renderer keeps
 // its picture only while the world stays the same. A move is shown once it
-// adds up to more than this from what the object shows: a ten-thousandth
-// of a building's size, a fraction of a pixel on any screen.
-constexpr float kShownPositionTolerance = 1e-4f;
-constexpr float kShownRotationTolerance = 1e-4f;  // radians
+// adds up to more than this from what the object shows: a thousandth of a
+// tile, which a 1280 x 720 window shows as a fourteenth of a pixel and a
+// 3840 x 2160 one as a fifth; the turn, a thousandth of a radian, moves a
+// building's top by as little.
+constexpr float kShownPositionTolerance = 1e-3f;
+constexpr float kShownRotationTolerance = 1e-3f;  // radians
 
 btVector3 ToBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};

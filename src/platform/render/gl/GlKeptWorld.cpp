@@ -16,6 +16,7 @@ bool GlKeptWorld::PutBack(GLuint into, glm::ivec2 size, bool withDepth) {
         withDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
                   : GL_COLOR_BUFFER_BIT;
     if (CopyPicture(framebuffer_.Id(), into, size, buffers)) {
+        keptOnChange_ = false;  // the world stood still for a frame
         return true;
     }
     failed_ = true;
@@ -27,11 +28,21 @@ void GlKeptWorld::AfterDrawn(GLuint target, const RenderFrame& frame, glm::ivec2
     if (target == 0 || failed_) {
         return;
     }
-    if (!key_.Matches(frame)) {
+    // A change to a world that was kept is kept at once: it is most often
+    // one step (a body's last creep, a sprite's last fade), and drawing the
+    // next frame anew to see it repeat costs more than the copy. Once a
+    // second frame in a row changes, the world is in motion: it is kept
+    // again once two frames in a row draw the same, so that motion pays for
+    // no copies (a copy waits for the frame's drawing to finish).
+    const bool changed = !key_.Matches(frame);
+    if (changed) {
         key_.Remember(frame);
-        kept_ = false;
-        return;
+        if (!kept_ || keptOnChange_) {
+            kept_ = false;
+            return;
+        }
     }
+    keptOnChange_ = changed;
     if (size_ != size && !MakeFramebuffer(size)) {
         failed_ = true;
         return;

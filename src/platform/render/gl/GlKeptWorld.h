@@ -11,10 +11,10 @@ namespace pz {
 
 class Console;
 
-// The world of the last frames with its vignette (everything but the
-// particles and the interface), kept resolved while it stays the same (a
-// board at rest): putting it back is one plain copy, where drawing it again
-// costs a software renderer most of a frame. Its depth is a texture, so
+// The world of the last frame drawn with its vignette (everything but what
+// goes over the world and the interface), kept resolved for the frames that
+// draw the same (a board at rest): putting it back is one plain copy, where
+// drawing it again costs a software renderer most of a frame. Its depth is a texture, so
 // that the particles drawn over it in the window can be hidden behind it
 // without copying the depth too. Only a world drawn into the offscreen
 // target is kept, and it is put back into the window's own single-sampled
@@ -29,8 +29,9 @@ class GlKeptWorld {
     // depth too `withDepth` (else it stays in its texture for the
     // particles); false (and never again) if those buffers do not take it.
     bool PutBack(GLuint into, glm::ivec2 size, bool withDepth);
-    // After a world was drawn into `target`: kept once two frames in a row
-    // drew the same. The frame goes on in `target`.
+    // After a world was drawn into `target`: kept at once if it changed
+    // from a world that stood still, else once two frames in a row drew the
+    // same. The frame goes on in `target`.
     void AfterDrawn(GLuint target, const RenderFrame& frame, glm::ivec2 size);
     // The frame is forgotten, so that the next one is not taken for it; the
     // buffers stay for the next world to be kept.
@@ -50,6 +51,9 @@ class GlKeptWorld {
     // previous frame's world, which is kept once a second frame repeats it.
     WorldLayerKey key_;
     bool kept_ = false;
+    // The kept world was kept at once on a change, and has been neither put
+    // back nor drawn again alike since: a further change means motion.
+    bool keptOnChange_ = false;
     bool failed_ = false;  // the display's buffers take no copy of ours
     GlFramebuffer framebuffer_;
     GlRenderbuffer color_;

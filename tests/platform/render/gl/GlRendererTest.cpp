@@ -367,6 +367,37 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
     EXPECT_FALSE(renderer.ReusedWorld());
 }
 
+// A world at rest that changes by one step (a body's last creep, a fade's
+// last frame) is kept at once, so that the frame after it puts it back; a
+// world in motion is kept only once a frame repeats the one before, so that
+// its frames pay for no copies.
+TEST_F(GuiRenderer, AStepOfAWorldAtRestIsKeptAtOnceAWorldInMotionOnceItRepeats) {
+    const test::SampleMeshes meshes;
+    RenderFrame still = test::MakeSampleFrame(meshes);
+    still.ui.clear();
+    auto moved = [&](float y) {
+        RenderFrame frame = still;
+        frame.meshes[1].model = glm::translate(glm::mat4(1.0f), {0, y, 0}) * frame.meshes[1].model;
+        return frame;
+    };
+    GlRenderer& renderer = Studio().GetRenderer();
+    const auto reuses = [&](const std::vector<RenderFrame>& frames) {
+        std::vector<bool> reused;
+        for (const RenderFrame& frame : frames) {
+            Render(frame);
+            reused.push_back(renderer.ReusedWorld());
+        }
+        return reused;
+    };
+    Render(BlackFrame());  // nothing kept from the tests before
+    EXPECT_EQ(reuses({still, still, still}), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(reuses({moved(0.01f), moved(0.01f)}), (std::vector<bool>{false, true}))
+        << "one step of a world at rest";
+    EXPECT_EQ(reuses({moved(0.1f), moved(0.2f), moved(0.3f), moved(0.3f), moved(0.3f)}),
+              (std::vector<bool>{false, false, false, false, true}))
+        << "a world in motion that comes to rest";
+}
+
 // The interface is kept as the world is, premultiplied in a layer of its own
 // and put back through rectangles around what it drew: the picture is the
 // one its items would draw, up to the rounding of the premultiplication.
