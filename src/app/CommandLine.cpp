@@ -133,7 +133,9 @@ std::string CommandLine::Usage() {
            "  --verbose            write debug lines too, to the log and standard error\n"
            "\n"
            "Each run writes a log to ~/.local/state/plazora/plazora.log ($XDG_STATE_HOME);\n"
-           "the runs before it are kept as plazora.1.log to plazora.4.log.\n";
+           "the runs before it are kept as plazora.1.log to plazora.4.log. A copy\n"
+           "started while another runs leaves that one's log in place and appends\n"
+           "to plazora.concurrent.log instead.\n";
 }
 
 std::filesystem::path CommandLine::DefaultDataDir() {

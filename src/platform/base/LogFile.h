@@ -14,6 +14,12 @@ namespace pz {
 // `keep` files removed. Each line starts with its time and level:
 //   2026-01-31 18:04:05 ERROR the text
 // Written through at once, so a crash loses no line before it.
+//
+// While a run's log is open, a lock beside it (NAME.log.lock) says so. A
+// second copy started meanwhile (refused for its data folder, or playing
+// another) moves nothing: enough such starts would otherwise push the
+// running copy's log down the line until it was removed while still being
+// written. It appends to NAME.concurrent.log instead.
 class LogFile {
   public:
     struct Opened {
@@ -26,6 +32,9 @@ class LogFile {
     // NAME.log, NAME.1.log... for the place `index` (0 the newest).
     static std::filesystem::path RunFile(const std::filesystem::path& folder,
                                          const std::string& name, int index);
+    // Where a copy started while another's log is open writes.
+    static std::filesystem::path ConcurrentFile(const std::filesystem::path& folder,
+                                                const std::string& name);
 
     ~LogFile();
     LogFile(const LogFile&) = delete;
@@ -36,10 +45,11 @@ class LogFile {
     const std::filesystem::path& Path() const { return path_; }
 
   private:
-    LogFile(std::filesystem::path path, std::FILE* file);
+    LogFile(std::filesystem::path path, std::FILE* file, int lock);
 
     std::filesystem::path path_;
     std::FILE* file_;
+    int lock_;  // the held NAME.log.lock, or -1
 };
 
 }  // namespace pz

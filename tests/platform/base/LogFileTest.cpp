@@ -96,6 +96,39 @@ TEST_F(LogFileTest, AnUnwritablePlaceSaysWhy) {
     EXPECT_TRUE(fs::is_directory(dir / "state" / "game.2.log"));
 }
 
+// A copy started while a run's log is open moves nothing: the running
+// copy's log stays NAME.log however often a second copy starts (enough
+// moves would have removed it while it was written), and the copies that
+// start beside it share the concurrent file. Once the run ends, the next
+// one moves it down as usual.
+TEST_F(LogFileTest, ACopyStartedBesideARunningOneLeavesItsLogInPlace) {
+    const fs::path state = dir / "state";
+    Run("before");
+    {
+        LogFile::Opened running = LogFile::Open(state, "game", 3);
+        ASSERT_NE(running.file, nullptr) << running.error;
+        running.file->Write("INFO", "running");
+        for (int copy = 1; copy <= 4; ++copy) {
+            LogFile::Opened second = LogFile::Open(state, "game", 3);
+            ASSERT_NE(second.file, nullptr) << second.error;
+            EXPECT_EQ(second.file->Path(), LogFile::ConcurrentFile(state, "game"));
+            second.file->Write("INFO", "copy" + std::to_string(copy));
+        }
+        running.file->Write("INFO", "still");
+        EXPECT_EQ(running.file->Path(), LogFile::RunFile(state, "game", 0));
+        const std::vector<std::string> lines = FileLines(LogFile::RunFile(state, "game", 0));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[1].find("still"), std::string::npos);
+        EXPECT_EQ(Only(1), "before");
+        EXPECT_FALSE(fs::exists(LogFile::RunFile(state, "game", 2)));
+        EXPECT_EQ(FileLines(LogFile::ConcurrentFile(state, "game")).size(), 4u);
+    }
+    Run("after");
+    EXPECT_EQ(Only(0), "after");
+    EXPECT_EQ(FileLines(LogFile::RunFile(state, "game", 1)).size(), 2u) << "the running copy's";
+    EXPECT_EQ(Only(2), "before");
+}
+
 // "2026-12-25 17:30:05": digits where the date and time have them.
 bool StampShape(const std::string& stamp) {
     const std::string shape = "dddd-dd-dd dd:dd:dd";
