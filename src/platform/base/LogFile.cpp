@@ -1,7 +1,6 @@
 #include "platform/base/LogFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,27 +25,6 @@ std::string Now() {
 
 // The concurrent file is cut short once it grows past this, at a start.
 constexpr off_t kConcurrentLimit = 1 << 20;
-
-// The lock that says a run's log is open, held; -1 when another run holds
-// it. A lock file that cannot be made (a folder that takes no file) locks
-// nothing: the log itself then says why it cannot be written.
-struct RunLock {
-    int fd = -1;
-    bool heldElsewhere = false;
-};
-
-RunLock TakeRunLock(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return {};
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        return {fd, false};
-    }
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return {-1, held};
-}
 
 // Appended to by every copy that starts beside a running one; a link
 // planted at its name is not followed.
@@ -89,14 +67,16 @@ LogFile::Opened LogFile::Open(const std::filesystem::path& folder, const std::st
     if (ec) {
         return {nullptr, "cannot create " + folder.string() + ": " + ec.message()};
     }
-    const RunLock lock = TakeRunLock(folder / (name + ".log.lock"));
-    if (lock.heldElsewhere) {
+    // A lock file that cannot be made (a folder that takes no file) locks
+    // nothing: the log itself then says why it cannot be written.
+    auto lock = std::make_unique<FileLock>(folder / (name + ".log.lock"));
+    if (lock->GetOutcome() == FileLock::Outcome::HeldElsewhere) {
         const std::filesystem::path path = ConcurrentFile(folder, name);
         std::FILE* file = OpenConcurrent(path);
         if (file == nullptr) {
             return {nullptr, "cannot write " + path.string() + ": " + std::strerror(errno)};
         }
-        return {std::unique_ptr<LogFile>(new LogFile(path, file, -1)), {}};
+        return {std::unique_ptr<LogFile>(new LogFile(path, file, nullptr)), {}};
     }
     // Oldest first, so that every move goes to a free name. A file that
     // cannot move stays where it is; the new run still gets a file of its own.
@@ -113,23 +93,16 @@ LogFile::Opened LogFile::Open(const std::filesystem::path& folder, const std::st
         file = std::fopen(path.c_str(), "wx");
     }
     if (file == nullptr) {
-        const int error = errno;
-        if (lock.fd >= 0) {
-            ::close(lock.fd);
-        }
-        return {nullptr, "cannot write " + path.string() + ": " + std::strerror(error)};
+        return {nullptr, "cannot write " + path.string() + ": " + std::strerror(errno)};
     }
-    return {std::unique_ptr<LogFile>(new LogFile(path, file, lock.fd)), {}};
+    return {std::unique_ptr<LogFile>(new LogFile(path, file, std::move(lock))), {}};
 }
 
-LogFile::LogFile(std::filesystem::path path, std::FILE* file, int lock)
-    : path_(std::move(path)), file_(file), lock_(lock) {}
+LogFile::LogFile(std::filesystem::path path, std::FILE* file, std::unique_ptr<FileLock> lock)
+    : path_(std::move(path)), file_(file), lock_(std::move(lock)) {}
 
 LogFile::~LogFile() {
     std::fclose(file_);
-    if (lock_ >= 0) {
-        ::close(lock_);  // the next run may move this one down
-    }
 }
 
 void LogFile::Write(std::string_view level, std::string_view text) {

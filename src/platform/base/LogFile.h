@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/FileLock.h"
+
 namespace pz {
 
 // One run's log file, NAME.log in a folder of the application's, opened
@@ -45,11 +47,13 @@ class LogFile {
     const std::filesystem::path& Path() const { return path_; }
 
   private:
-    LogFile(std::filesystem::path path, std::FILE* file, int lock);
+    LogFile(std::filesystem::path path, std::FILE* file, std::unique_ptr<FileLock> lock);
 
     std::filesystem::path path_;
     std::FILE* file_;
-    int lock_;  // the held NAME.log.lock, or -1
+    // NAME.log.lock while this run's log is open; released after the file
+    // is closed (members go in reverse order), so the next run may move it.
+    std::unique_ptr<FileLock> lock_;
 };
 
 }  // namespace pz

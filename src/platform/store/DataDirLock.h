@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/base/FileLock.h"
+
 namespace pz {
 
 // One running game per save folder. Two copies on one folder would each
 // play from their own copy of the saved data and write over each other, so
-// the first one holds an exclusive advisory lock (flock) on a file beside
-// the database for its whole run. The kernel drops the lock when the process
-// ends in any way, a kill or a crash included, so no stale lock is ever left.
+// the first one holds a FileLock on a file beside the database for its
+// whole run.
 class DataDirLock {
   public:
     enum class Outcome { Held, AlreadyRunning, Failed };
@@ -17,9 +18,6 @@ class DataDirLock {
     // Tries once, without waiting, on `lockFile` (a name of the
     // application's) in `dir`, which must exist.
     DataDirLock(const std::filesystem::path& dir, const std::string& lockFile);
-    ~DataDirLock();
-    DataDirLock(const DataDirLock&) = delete;
-    DataDirLock& operator=(const DataDirLock&) = delete;
 
     Outcome GetOutcome() const { return outcome_; }
     // What kept the lock from being held, naming the folder; for the
@@ -27,7 +25,7 @@ class DataDirLock {
     const std::string& Message() const { return message_; }
 
   private:
-    int fd_ = -1;
+    FileLock lock_;
     Outcome outcome_ = Outcome::Failed;
     std::string message_;
 };
