@@ -169,7 +169,9 @@ inline void AddSampleUi(RenderFrame& frame) {
     frame.ui.push_back(buttonText);
 }
 
-inline RenderFrame MakeSampleFrame(const SampleMeshes& meshes, int width = 1280, int height = 720) {
+// The sample's world alone, without its interface.
+inline RenderFrame MakeSampleWorldFrame(const SampleMeshes& meshes, int width = 1280,
+                                        int height = 720) {
     RenderFrame frame;
     frame.width = width;
     frame.height = height;
@@ -181,6 +183,11 @@ inline RenderFrame MakeSampleFrame(const SampleMeshes& meshes, int width = 1280,
     frame.fogColor = {0.55f, 0.75f, 0.9f};
     frame.vignetteIntensity = 0.45f;
     AddSampleWorld(frame, meshes);
+    return frame;
+}
+
+inline RenderFrame MakeSampleFrame(const SampleMeshes& meshes, int width = 1280, int height = 720) {
+    RenderFrame frame = MakeSampleWorldFrame(meshes, width, height);
     AddSampleUi(frame);
     return frame;
 }

@@ -14,11 +14,10 @@ class Console;
 // The world of the last frame drawn with its vignette (everything but what
 // goes over the world and the interface), kept resolved for the frames that
 // draw the same (a board at rest): putting it back is one plain copy, where
-// drawing it again costs a software renderer most of a frame. Its depth is a texture, so
-// that the particles drawn over it in the window can be hidden behind it
-// without copying the depth too. Only a world drawn into the offscreen
-// target is kept, and it is put back into the window's own single-sampled
-// buffers.
+// drawing it again costs a software renderer most of a frame. Its depth is
+// a texture, so that what goes over it in the window (sprites over the
+// world, particles) can be hidden behind it without copying the depth too. Only a world drawn into
+// the offscreen target is kept, and it is put back into the window's own single-sampled buffers.
 class GlKeptWorld {
   public:
     explicit GlKeptWorld(Console& console);

@@ -76,15 +76,15 @@ GlSpritePass::GlSpritePass(GlUploadCache& uploads)
 }
 
 void GlSpritePass::DrawWorldSprites(const RenderFrame& frame) {
-    DrawSprites(frame, false, 0, glm::vec2(1.0f));
+    DrawSprites(frame, false, false, glm::vec2(1.0f));
 }
 
-void GlSpritePass::DrawSpritesOverWorld(const RenderFrame& frame, GLuint sceneDepth,
+void GlSpritePass::DrawSpritesOverWorld(const RenderFrame& frame, bool depthFromTexture,
                                         glm::vec2 depthScale) {
-    DrawSprites(frame, true, sceneDepth, depthScale);
+    DrawSprites(frame, true, depthFromTexture, depthScale);
 }
 
-void GlSpritePass::DrawSprites(const RenderFrame& frame, bool overWorld, GLuint sceneDepth,
+void GlSpritePass::DrawSprites(const RenderFrame& frame, bool overWorld, bool depthFromTexture,
                                glm::vec2 depthScale) {
     const auto drawn = [overWorld](const WorldSpriteDraw& s) {
         return s.overWorld == overWorld && s.color.a > 0.0f;
@@ -94,15 +94,11 @@ void GlSpritePass::DrawSprites(const RenderFrame& frame, bool overWorld, GLuint 
     }
     // Without a depth buffer of the world's own (a kept world, or one drawn
     // smaller than the window) the world's depth texture hides the sprites.
-    const bool depthFromTexture = sceneDepth != 0;
     const GlProgram& program = depthFromTexture ? SceneDepthProgram() : program_;
     program.Use();
     if (depthFromTexture) {
         program.Set("uSceneDepth", texture_unit::kSceneDepth);
         program.Set("uSceneScale", depthScale);
-        glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
-        glBindTexture(GL_TEXTURE_2D, sceneDepth);
-        glActiveTexture(GL_TEXTURE0);
     }
     SetFog(program, frame);
     program.Set("uFill", 0);

@@ -23,21 +23,22 @@ class GlSpritePass {
     // The unit square's corners, two floats each, for other passes' quads.
     const GlBuffer& QuadCorners() const { return quadBuffer_; }
 
-    // Over the opaque meshes, fogged as they are, depth-tested unless a
-    // sprite says otherwise, never writing depth.
-    // The sprites that are part of the world's own layer.
+    // The sprites of the world's own layer, over the opaque meshes, fogged
+    // as they are, depth-tested unless a sprite says otherwise, never
+    // writing depth.
     void DrawWorldSprites(const RenderFrame& frame);
     // The sprites drawn over the world (WorldSpriteDraw::overWorld), after
-    // it: tested against the bound framebuffer's depth, or, with
-    // `sceneDepth`, against that texture's, `depthScale` of its texels to a
-    // pixel.
-    void DrawSpritesOverWorld(const RenderFrame& frame, GLuint sceneDepth, glm::vec2 depthScale);
+    // it: tested against the bound framebuffer's depth, or,
+    // `depthFromTexture`, against the one bound on texture_unit::kSceneDepth,
+    // `depthScale` of its texels to a pixel.
+    void DrawSpritesOverWorld(const RenderFrame& frame, bool depthFromTexture,
+                              glm::vec2 depthScale);
     // One interface image with `screen` mapping pixels to clip space; the
     // pixels it may touch, or none when nothing was drawn.
     std::optional<PixelRect> DrawUiImage(const UiImageDraw& item, const glm::mat4& screen);
 
   private:
-    void DrawSprites(const RenderFrame& frame, bool overWorld, GLuint sceneDepth,
+    void DrawSprites(const RenderFrame& frame, bool overWorld, bool depthFromTexture,
                      glm::vec2 depthScale);
     // Returns false when there is nothing to draw (an image that is missing or broken).
     bool SetShape(const GlProgram& program, const Sprite& sprite, const glm::vec4& color,

@@ -287,18 +287,22 @@ void GlWorldPass::ClearEmpty(const RenderFrame& frame, glm::ivec2 size) const {
 }
 
 void GlWorldPass::DrawOverWorld(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale) {
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
     SetStandardBlending();
+    const bool overKeptWorld = keptDepth != 0;
+    if (overKeptWorld) {
+        glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
+        glBindTexture(GL_TEXTURE_2D, keptDepth);
+    }
+    glActiveTexture(GL_TEXTURE0);
     // The sprites lie on surfaces; the particles float over them.
-    sprites_.DrawSpritesOverWorld(frame, keptDepth, depthScale);
-    DrawParticles(frame, keptDepth, depthScale);
+    sprites_.DrawSpritesOverWorld(frame, overKeptWorld, depthScale);
+    DrawParticles(frame, overKeptWorld, depthScale);
 }
 
-void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale) {
-    const bool overKeptWorld = keptDepth != 0;
+void GlWorldPass::DrawParticles(const RenderFrame& frame, bool overKeptWorld,
+                                glm::vec2 depthScale) {
     // Over a kept world the depth test is the kept depth's, in the shader;
     // otherwise the target's own.
     if (overKeptWorld) {
@@ -306,10 +310,6 @@ void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm:
     } else {
         glEnable(GL_DEPTH_TEST);
     }
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
-    SetStandardBlending();
     if (frame.particles.empty()) {
         return;
     }
@@ -340,11 +340,6 @@ void GlWorldPass::DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm:
     particleProgram_.Set("uSceneDepthTest", overKeptWorld ? 1 : 0);
     particleProgram_.Set("uSceneDepth", texture_unit::kSceneDepth);
     particleProgram_.Set("uSceneScale", depthScale);
-    if (overKeptWorld) {
-        glActiveTexture(GL_TEXTURE0 + texture_unit::kSceneDepth);
-        glBindTexture(GL_TEXTURE_2D, keptDepth);
-        glActiveTexture(GL_TEXTURE0);
-    }
     glDepthMask(GL_FALSE);
     glBindVertexArray(particleVao_.Id());
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData_.size()));

@@ -59,7 +59,8 @@ class GlWorldPass {
                        glm::vec2 depthScale = glm::vec2(1.0f));
 
   private:
-    void DrawParticles(const RenderFrame& frame, GLuint keptDepth, glm::vec2 depthScale);
+    // The scene's depth, when `overKeptWorld`, bound on texture_unit::kSceneDepth.
+    void DrawParticles(const RenderFrame& frame, bool overKeptWorld, glm::vec2 depthScale);
     struct MeshItem {
         const MeshDraw* draw;
         const MeshUpload* upload;

@@ -29,20 +29,23 @@ bool SameLight(const RenderFrame& a, const RenderFrame& b) {
            a.shadowsEnabled == b.shadowsEnabled && a.vignetteIntensity == b.vignetteIntensity;
 }
 
-// The sprites a world layer is drawn with, in their order: those over the
-// world are drawn after it.
+// Sprites drawn over the world are drawn after its layer, not in it.
+bool InLayer(const WorldSpriteDraw& sprite) {
+    return !sprite.overWorld;
+}
+
+// The sprites a world layer is drawn with, in their order.
 bool SameLayerSprites(const std::vector<WorldSpriteDraw>& kept,
                       const std::vector<WorldSpriteDraw>& sprites) {
     auto next = sprites.begin();
     for (const WorldSpriteDraw& sprite : kept) {
-        next = std::find_if(next, sprites.end(),
-                            [](const WorldSpriteDraw& s) { return !s.overWorld; });
+        next = std::find_if(next, sprites.end(), InLayer);
         if (next == sprites.end() || !SameSprite(sprite, *next)) {
             return false;
         }
         ++next;
     }
-    return std::none_of(next, sprites.end(), [](const WorldSpriteDraw& s) { return !s.overWorld; });
+    return std::none_of(next, sprites.end(), InLayer);
 }
 
 bool SameFog(const RenderFrame& a, const RenderFrame& b) {
@@ -82,8 +85,7 @@ void WorldLayerKey::Remember(const RenderFrame& frame) {
     frame_.meshes = frame.meshes;
     frame_.worldSprites.clear();
     std::copy_if(frame.worldSprites.begin(), frame.worldSprites.end(),
-                 std::back_inserter(frame_.worldSprites),
-                 [](const WorldSpriteDraw& s) { return !s.overWorld; });
+                 std::back_inserter(frame_.worldSprites), InLayer);
     remembered_ = true;
 }
 

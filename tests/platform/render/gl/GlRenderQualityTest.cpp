@@ -170,8 +170,7 @@ TEST_F(GuiRenderQuality, TheInterfaceIsDrawnAtTheWindowsResolutionAtEveryLevel) 
 
 TEST_F(GuiRenderQuality, EachLevelKeepsCloseToTheFullPicture) {
     const test::SampleMeshes meshes;
-    RenderFrame frame = test::MakeSampleFrame(meshes);
-    frame.ui.clear();
+    RenderFrame frame = test::MakeSampleWorldFrame(meshes);
     GlRenderer& renderer = Studio().GetRenderer();
     renderer.SetQualityPreference(QualityPreference::High);
     const Image high = Render(frame);
@@ -217,8 +216,7 @@ class GuiShadowMapMove : public GuiRenderQuality, public ::testing::WithParamInt
 
 TEST_P(GuiShadowMapMove, TheMapIsDrawnAgainOnlyWhenTheLightOrACasterMoved) {
     const test::SampleMeshes meshes;
-    RenderFrame frame = test::MakeSampleFrame(meshes);
-    frame.ui.clear();
+    RenderFrame frame = test::MakeSampleWorldFrame(meshes);
     GlRenderer& renderer = Studio().GetRenderer();
     Render(frame);
     EXPECT_TRUE(renderer.DrewShadowMap());
@@ -236,8 +234,7 @@ TEST_P(GuiShadowMapMove, TheMapIsDrawnAgainOnlyWhenTheLightOrACasterMoved) {
 // drawn whole by a fresh renderer.
 TEST_F(GuiRenderQuality, AFlyingCasterIsTheOnlyOneTheShadowMapDrawsAgain) {
     const test::SampleMeshes meshes;
-    RenderFrame frame = test::MakeSampleFrame(meshes);
-    frame.ui.clear();
+    RenderFrame frame = test::MakeSampleWorldFrame(meshes);
     GlRenderer& renderer = Studio().GetRenderer();
     Render(frame);
     const ShadowMapWork first = renderer.LastShadowWork();
@@ -262,8 +259,7 @@ TEST_F(GuiRenderQuality, AFlyingCasterIsTheOnlyOneTheShadowMapDrawsAgain) {
 // The sample with its glow drawn over the world, large and half behind the
 // yellow box as seen from the camera.
 RenderFrame GlowFrame(const test::SampleMeshes& meshes) {
-    RenderFrame frame = test::MakeSampleFrame(meshes);
-    frame.ui.clear();
+    RenderFrame frame = test::MakeSampleWorldFrame(meshes);
     WorldSpriteDraw& glow = frame.worldSprites.at(2);
     glow.model = test::Placed({0.6f, -0.045f, 2.4f}, {1.8f, 1.0f, 1.8f});
     glow.overWorld = true;

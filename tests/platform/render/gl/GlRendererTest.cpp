@@ -176,8 +176,7 @@ TEST_F(GuiRenderer, SampleFrameShowsLitBoxesTextAndVignette) {
 
 TEST_F(GuiRenderer, VignetteDarkensTheCornersOnly) {
     const test::SampleMeshes meshes;
-    RenderFrame frame = test::MakeSampleFrame(meshes);
-    frame.ui.clear();
+    RenderFrame frame = test::MakeSampleWorldFrame(meshes);
     frame.vignetteIntensity = 0.0f;
     const Image plain = Render(frame);
     frame.vignetteIntensity = 1.0f;
@@ -373,8 +372,7 @@ TEST_F(GuiRenderer, AKeptWorldLooksLikeOneDrawnAnew) {
 // its frames pay for no copies.
 TEST_F(GuiRenderer, AStepOfAWorldAtRestIsKeptAtOnceAWorldInMotionOnceItRepeats) {
     const test::SampleMeshes meshes;
-    RenderFrame still = test::MakeSampleFrame(meshes);
-    still.ui.clear();
+    RenderFrame still = test::MakeSampleWorldFrame(meshes);
     auto moved = [&](float y) {
         RenderFrame frame = still;
         frame.meshes[1].model = glm::translate(glm::mat4(1.0f), {0, y, 0}) * frame.meshes[1].model;
