@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -46,19 +47,63 @@ std::string ReadLog(const std::filesystem::path& log) {
     return text.size() > kTail ? "..." + text.substr(text.size() - kTail) : text;
 }
 
-// The server is up when its socket takes a connection, not merely exists.
-bool AcceptsConnections(int display) {
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
+bool Connects(const std::string& path, bool abstract) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    // An abstract name starts with a zero byte and is not a file at all.
+    const std::size_t offset = abstract ? 1 : 0;
+    std::strncpy(address.sun_path + offset, path.c_str(), sizeof(address.sun_path) - 1 - offset);
+    const socklen_t length =
+        abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size())
+                 : static_cast<socklen_t>(sizeof(address));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
     ::close(fd);
     return ok;
+}
+
+// The server is up when it takes a connection the way X clients make one:
+// libxcb tries the abstract socket first and the file in /tmp/.X11-unix after.
+bool AcceptsConnections(int display) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
+    return Connects(path, true) || Connects(path, false);
+}
+
+// Reads the display number Xvfb writes, one line, or nothing by the deadline.
+std::optional<int> ReadDisplayNumber(int fd, std::string& why) {
+    std::string number;
+    while (true) {
+        pollfd waiting{fd, POLLIN, 0};
+        const int polled = ::poll(&waiting, 1, kStartTimeoutMs);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled == 0) {
+            why = "no display number within " + std::to_string(kStartTimeoutMs / 1000) + " s";
+            return std::nullopt;
+        }
+        char c = 0;
+        const ssize_t got = polled < 0 ? -1 : ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            why = "Xvfb ended before it named its display";
+            return std::nullopt;
+        }
+        if (c == '\n') {
+            break;
+        }
+        number.push_back(c);
+    }
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        why = "Xvfb named no display number (\"" + number + "\")";
+        return std::nullopt;
+    }
+    return std::stoi(number);
 }
 
 }  // namespace
@@ -75,6 +120,29 @@ XvfbSession::XvfbSession(int width, int height) {
             "(apt-get install xvfb)");
     }
 
+    // Many test processes start their servers at once, each probing display
+    // numbers from 0 upward, so one start can lose a race with another; a
+    // fresh start picks again.
+    constexpr int kAttempts = 3;
+    std::string why;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (TryStart(*xvfb, width, height, why)) {
+            break;
+        }
+        if (attempt == kAttempts) {
+            throw std::runtime_error("Xvfb did not come up in " + std::to_string(kAttempts) +
+                                     " starts; the last: " + why);
+        }
+    }
+    if (const char* before = std::getenv("DISPLAY"); before != nullptr) {
+        previousDisplay_ = before;
+    }
+    ::setenv("DISPLAY", display_.c_str(), 1);
+}
+
+bool XvfbSession::TryStart(const std::filesystem::path& xvfb, int width, int height,
+                           std::string& why) {
+    why.clear();
     std::array<int, 2> ready{};
     if (::pipe2(ready.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("Cannot create a pipe for Xvfb: ") +
@@ -97,7 +165,7 @@ XvfbSession::XvfbSession(int width, int height) {
             ::dup2(logFd, STDOUT_FILENO);
             ::dup2(logFd, STDERR_FILENO);
         }
-        ::execl(xvfb->c_str(), "Xvfb", "-displayfd", fdArgument.c_str(), "-screen", "0",
+        ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fdArgument.c_str(), "-screen", "0",
                 screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -110,35 +178,18 @@ XvfbSession::XvfbSession(int width, int height) {
         throw std::runtime_error(std::string("Cannot start Xvfb: ") + std::strerror(errno));
     }
 
-    std::string number;
-    bool done = false;
-    while (!done) {
-        pollfd waiting{ready[0], POLLIN, 0};
-        const int polled = ::poll(&waiting, 1, kStartTimeoutMs);
-        if (polled <= 0) {
-            break;
-        }
-        char c = 0;
-        const ssize_t got = ::read(ready[0], &c, 1);
-        if (got <= 0 || c == '\n') {
-            done = got > 0;
-            break;
-        }
-        number.push_back(c);
-    }
+    const std::optional<int> number = ReadDisplayNumber(ready[0], why);
     ::close(ready[0]);
-    if (!done || number.empty() || !AcceptsConnections(std::stoi(number))) {
-        const std::string log = ReadLog(log_);
+    if (number && !AcceptsConnections(*number)) {
+        why = "display :" + std::to_string(*number) + " takes no connection";
+    }
+    if (!number || !why.empty()) {
+        why += "; its log: " + ReadLog(log_);
         Stop();
-        throw std::runtime_error("Xvfb did not come up within " +
-                                 std::to_string(kStartTimeoutMs / 1000) + " s: " + log);
+        return false;
     }
-
-    display_ = ":" + number;
-    if (const char* before = std::getenv("DISPLAY"); before != nullptr) {
-        previousDisplay_ = before;
-    }
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    display_ = ":" + std::to_string(*number);
+    return true;
 }
 
 XvfbSession::~XvfbSession() {

@@ -23,6 +23,9 @@ class XvfbSession {
     bool StartedOwnServer() const { return pid_ > 0; }
 
   private:
+    // One start of the server; false, with the reason in `why`, when it did
+    // not come up, and then nothing of it is left running.
+    bool TryStart(const std::filesystem::path& xvfb, int width, int height, std::string& why);
     void Stop();
 
     std::string display_;
