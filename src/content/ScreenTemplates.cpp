@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -295,11 +296,29 @@ AnimationClip JokerClip() {
     return clip;
 }
 
+// The in-game display's corner blocks: a column of panels and the joker
+// button in the top left, the two small buttons in the top right.
+constexpr Place kPopulationPlace{kTopLeft, {24.0f, -24.0f}, {280.0f, 92.0f}};
+constexpr Place kJokerPanelPlace{kTopLeft, {24.0f, -132.0f}, {280.0f, 124.0f}};
+constexpr Place kJokerButtonPlace{kTopLeft, {24.0f, -274.0f}, {280.0f, 56.0f}};
+constexpr Place kTutorialPlace{kTopRight, {-188.0f, -24.0f}, {150.0f, 52.0f}};
+constexpr Place kPausePlace{kTopRight, {-24.0f, -24.0f}, {150.0f, 52.0f}};
+
+// How far blocks placed at one top corner reach into the window, with room
+// for their shadows and edges and a margin before the board.
+glm::vec2 CornerReach(std::initializer_list<Place> places) {
+    constexpr glm::vec2 kShadowsAndMargin{16.0f, 22.0f};
+    glm::vec2 reach(0.0f);
+    for (const Place& place : places) {
+        reach = glm::max(reach, glm::abs(place.offset) + place.size);
+    }
+    return reach + kShadowsAndMargin;
+}
+
 void JokerPanel(const UiKit& kit, SceneObject& root, UIHighscoreGame& display, const Sprite& card) {
     // Rows of at least 24 units: the smallest window still draws their
     // labels with a 12 pixel em.
-    SceneObject& panel =
-        kit.Panel(root, "JokerPanel", {kTopLeft, {24.0f, -132.0f}, {280.0f, 124.0f}});
+    SceneObject& panel = kit.Panel(root, "JokerPanel", kJokerPanelPlace);
     Picture(kit, panel, "CardIcon", {kTopLeft, {20.0f, -16.0f}, {36.0f, 48.0f}}, card);
     UIText& label = kit.Label(panel, "JokersLabel", {kTopLeft, {68.0f, -12.0f}, {190.0f, 24.0f}},
                               kit.Tr("game.jokers"), 17.0f, Palette::kInkSoft);
@@ -348,9 +367,11 @@ void BuildHighscoreGame(const UiKit& kit, SceneObject& root, SoundBank& sounds) 
     display.listeningEvents = GameEvents::List(engine.GetAssets(), {"OnGetNewJoker"});
     const Sprite card = engine.GetSprites().LoadSprite(ScreenTemplates::kJokerCardIconPath);
 
-    // Everything stays in the corners of the top band, clear of the board.
-    SceneObject& population =
-        kit.Panel(root, "PopulationPanel", {kTopLeft, {24.0f, -24.0f}, {280.0f, 92.0f}});
+    // Everything stays in the corners of the top band, clear of the board
+    // also when the player asks for a larger interface.
+    display.topLeftReach = CornerReach({kPopulationPlace, kJokerPanelPlace, kJokerButtonPlace});
+    display.topRightReach = CornerReach({kTutorialPlace, kPausePlace});
+    SceneObject& population = kit.Panel(root, "PopulationPanel", kPopulationPlace);
     UIText& label =
         kit.Label(population, "PopulationLabel", {kTopLeft, {22.0f, -12.0f}, {236.0f, 24.0f}},
                   kit.Tr("game.population"), 17.0f, Palette::kInkSoft);
@@ -366,15 +387,15 @@ void BuildHighscoreGame(const UiKit& kit, SceneObject& root, SoundBank& sounds) 
     kit.ShadowedLabel(queue, "Text", {kMiddle, {0.0f, 0.0f}, {260.0f, 34.0f}}, kit.Tr("game.queue"),
                       22.0f, true);
     display.queueLabel = queue.GetComponent<RectTransform>();
-    display.buttons.emplace_back(&kit.Button<UIButton>(
-        root, "JokerMenuButton", {kTopLeft, {24.0f, -274.0f}, {280.0f, 56.0f}},
-        kit.Tr("game.jokermenu"), {"OnClickContinue", "OnJokerMenu"}, ButtonStyle::Primary, 23.0f));
-    display.buttons.emplace_back(&kit.Button<UIButton>(
-        root, "TutorialButton", {kTopRight, {-188.0f, -24.0f}, {150.0f, 52.0f}},
-        kit.Tr("game.tutorial"), {"OnClickContinue", "OnTutorial"}, ButtonStyle::Secondary, 21.0f));
-    display.buttons.emplace_back(&kit.Button<UIButton>(
-        root, "PauseButton", {kTopRight, {-24.0f, -24.0f}, {150.0f, 52.0f}}, kit.Tr("game.pause"),
-        {"OnClickBackToMenu", "OnPauseGame"}, ButtonStyle::Secondary, 21.0f));
+    display.buttons.emplace_back(
+        &kit.Button<UIButton>(root, "JokerMenuButton", kJokerButtonPlace, kit.Tr("game.jokermenu"),
+                              {"OnClickContinue", "OnJokerMenu"}, ButtonStyle::Primary, 23.0f));
+    display.buttons.emplace_back(
+        &kit.Button<UIButton>(root, "TutorialButton", kTutorialPlace, kit.Tr("game.tutorial"),
+                              {"OnClickContinue", "OnTutorial"}, ButtonStyle::Secondary, 21.0f));
+    display.buttons.emplace_back(
+        &kit.Button<UIButton>(root, "PauseButton", kPausePlace, kit.Tr("game.pause"),
+                              {"OnClickBackToMenu", "OnPauseGame"}, ButtonStyle::Secondary, 21.0f));
 
     Animator& animator = root.AddComponent<Animator>();
     animator.AddClip(UIHighscoreGame::GET_JOKER_TRIGGER, JokerClip());

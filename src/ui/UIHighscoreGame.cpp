@@ -1,9 +1,13 @@
 #include "ui/UIHighscoreGame.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "board/Grid.h"
+#include "content/Models.h"
 #include "core/GameState.h"
 #include "core/SharedGameData.h"
 #include "platform/audio/AudioSource.h"
@@ -22,6 +26,64 @@ void PlayWithSoundOn(const Ref<AudioSource>& sound) {
     if (AudioSource* source = sound.Get(); source != nullptr && GameState::IsSoundEnabled()) {
         source->Play();
     }
+}
+
+// A world box seen by the camera, as the twelve edges of its outline.
+struct WorldBox {
+    glm::vec3 low;
+    glm::vec3 high;
+};
+
+// A block of the display grows from a top corner of the window: at `scale`
+// pixels per unit it covers x < reach.x * scale (counted from its side) and
+// y < reach.y * scale. A window point stays clear of it while the scale is
+// below either of these two ratios.
+struct Corner {
+    glm::vec2 reach;
+    bool fromRight;
+    float windowWidth;
+
+    glm::vec2 Ratios(const glm::vec2& point) const {
+        const float across = fromRight ? windowWidth - point.x : point.x;
+        return {across / reach.x, point.y / reach.y};
+    }
+    float ClearUpTo(const glm::vec2& point) const {
+        const glm::vec2 ratios = Ratios(point);
+        return std::max(ratios.x, ratios.y);
+    }
+    // Both ratios are linear along a segment, so the smallest of their
+    // maximum lies at an end or where the two meet.
+    float SegmentClearUpTo(const glm::vec2& a, const glm::vec2& b) const {
+        float best = std::min(ClearUpTo(a), ClearUpTo(b));
+        const glm::vec2 ra = Ratios(a);
+        const glm::vec2 rb = Ratios(b);
+        const float gapA = ra.x - ra.y;
+        const float gapB = rb.x - rb.y;
+        if ((gapA < 0.0f) != (gapB < 0.0f)) {
+            best = std::min(best, ClearUpTo(glm::mix(a, b, gapA / (gapA - gapB))));
+        }
+        return best;
+    }
+};
+
+float BoxClearUpTo(const Camera& camera, const glm::ivec2& viewport, const WorldBox& box,
+                   const Corner& corner) {
+    std::array<glm::vec2, 8> corners{};
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 point((i & 1) != 0 ? box.high.x : box.low.x,
+                              (i & 2) != 0 ? box.high.y : box.low.y,
+                              (i & 4) != 0 ? box.high.z : box.low.z);
+        corners[i] = glm::vec2(camera.WorldToScreenPoint(point, viewport.x, viewport.y));
+    }
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i < 8; ++i) {
+        for (const int bit : {1, 2, 4}) {
+            if ((i & bit) == 0) {
+                best = std::min(best, corner.SegmentClearUpTo(corners[i], corners[i | bit]));
+            }
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -95,7 +157,46 @@ void UIHighscoreGame::PlaceQueueLabel() const {
     label->SetScreenPosition(glm::vec2(pier) + QUEUE_LABEL_OFFSET * scale);
 }
 
+// The display's corners grow with a larger interface only as far as they
+// leave every tile and the buildings waiting on the pier in view.
+void UIHighscoreGame::KeepBoardInView() {
+    Canvas* canvas = GetSceneObject().GetComponent<Canvas>();
+    const Camera* camera = Camera::Main(GetEngine().GetScene());
+    const glm::ivec2 viewport(Context().ViewportWidth(), Context().ViewportHeight());
+    if (canvas == nullptr || camera == nullptr || viewport == measuredViewport) {
+        return;
+    }
+    measuredViewport = viewport;
+    const glm::vec2 board(sharedGameData != nullptr ? sharedGameData->gridSizeX : 5,
+                          sharedGameData != nullptr ? sharedGameData->gridSizeZ : 5);
+    const WorldBox boxes[] = {
+        {{-0.5f, 0.0f, -0.5f}, {board.x - 0.5f, 0.0f, board.y - 0.5f}},
+        {{Grid::QUEUE_X - 0.5f, models::kQueuePlatformTop, 0.5f},
+         {Grid::QUEUE_X + 0.5f, Grid::QUEUE_Y + models::BuildingFootprint(0).y,
+          Grid::QUEUE_LENGTH + 0.5f}},
+    };
+    const float width = static_cast<float>(viewport.x);
+    std::vector<Corner> corners;
+    if (topLeftReach.x > 0.0f && topLeftReach.y > 0.0f) {
+        corners.push_back({topLeftReach, false, width});
+    }
+    if (topRightReach.x > 0.0f && topRightReach.y > 0.0f) {
+        corners.push_back({topRightReach, true, width});
+    }
+    float largest = std::numeric_limits<float>::max();
+    for (const WorldBox& box : boxes) {
+        for (const Corner& corner : corners) {
+            largest = std::min(largest, BoxClearUpTo(*camera, viewport, box, corner));
+        }
+    }
+    // Nothing to keep clear leaves the canvas unbounded; a board under a
+    // corner already leaves it at the design's own fit.
+    canvas->largestScale =
+        largest == std::numeric_limits<float>::max() ? 0.0f : std::max(largest, 1e-3f);
+}
+
 void UIHighscoreGame::Update() {
+    KeepBoardInView();
     PlaceQueueLabel();
     if (sharedGameData == nullptr) {
         return;

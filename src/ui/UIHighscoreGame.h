@@ -46,6 +46,12 @@ class UIHighscoreGame : public UIEntity {
     Ref<Animator> animator;
     Ref<AudioSource> jokerSound;
     Ref<AudioSource> jokerCardSound;
+    // How far the panels and buttons reach into the window from its top left
+    // and top right corners, in reference units, shadows and a margin
+    // included. A larger interface grows them only while they leave the
+    // board and the pier in view.
+    glm::vec2 topLeftReach{0.0f};
+    glm::vec2 topRightReach{0.0f};
 
     void Init() override;
     void Update() override;
@@ -76,11 +82,15 @@ class UIHighscoreGame : public UIEntity {
     void SetGaugeFill(float fill) const;
     void ShowJokerPoints() const;
     void PlaceQueueLabel() const;
+    void KeepBoardInView();
     float GaugeFill() const;
 
     std::int32_t scoreDisplayValue = 0;
     std::int32_t jokerPointsDisplayValue = 0;
     bool isGetJokerProcess = false;
+    // The window size the canvas's bound was measured for; the camera
+    // frames the board by the window's shape alone.
+    glm::ivec2 measuredViewport{0};
 };
 
 }  // namespace pz

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "UiFixture.h"
@@ -18,7 +21,10 @@
 #include "platform/render/Font.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Templates.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UiSystem.h"
 #include "support/ParamName.h"
 #include "ui/UIAbout.h"
 #include "ui/UIButton.h"
@@ -140,9 +146,10 @@ void PrintTo(const WindowSize& size, std::ostream* os) {
     *os << size.x << 'x' << size.y;
 }
 
-// The board of the running game under the game's own camera rig, in a
-// window of the given size.
-class BoardClearance : public ::testing::TestWithParam<WindowSize> {
+// The board and the pier of the running game under the game's own camera
+// rig, in a window of the given size, at the smallest, the usual and the
+// largest interface the options offer.
+class BoardClearance : public ::testing::TestWithParam<std::tuple<WindowSize, float>> {
   protected:
     static EngineOptions Window(glm::ivec2 size) {
         EngineOptions options = TestEngine::DefaultOptions();
@@ -152,8 +159,10 @@ class BoardClearance : public ::testing::TestWithParam<WindowSize> {
     }
 };
 
-TEST_P(BoardClearance, NoButtonOfTheRunningGameLiesOverATile) {
-    UiFixture f(Window(GetParam()));
+TEST_P(BoardClearance, NothingOfTheRunningGameLiesOverATileOrThePier) {
+    const auto [window, interfaceScale] = GetParam();
+    UiFixture f(Window(window));
+    f.t.engine.GetUi().SetInterfaceScale(interfaceScale);
     Templates& templates = f.t.engine.GetTemplates();
     f.t.GetScene().Instantiate(templates.Get("IsometricCamera"), nullptr, false);
     for (int x = 0; x < 5; ++x) {
@@ -163,7 +172,8 @@ TEST_P(BoardClearance, NoButtonOfTheRunningGameLiesOverATile) {
                 {static_cast<float>(x), -models::kTileTop, static_cast<float>(z)});
         }
     }
-    f.ShowNow<UIHighscoreGame>();
+    const UIHighscoreGame* display = f.ShowNow<UIHighscoreGame>();
+    ASSERT_NE(display, nullptr);
     const Camera* camera = Camera::Main(f.t.GetScene());
     ASSERT_NE(camera, nullptr);
     const Physics& physics = f.t.engine.GetPhysics();
@@ -171,33 +181,67 @@ TEST_P(BoardClearance, NoButtonOfTheRunningGameLiesOverATile) {
         const Ray ray = camera->ScreenPointToRay(point);
         return physics.Raycast(ray.origin, ray.direction, Grid::TILE_LAYER).has_value();
     };
-    const glm::vec2 middle(GetParam().x * 0.5f, GetParam().y * 0.5f);
+    const glm::vec2 middle(window.x * 0.5f, window.y * 0.5f);
     ASSERT_TRUE(hitsTile(middle)) << "the board lies in the middle of the window";
+    // The pier's top and the lower part of the buildings waiting on it.
+    std::vector<glm::vec2> pier;
+    for (float x : {-0.5f, 0.0f, 0.5f}) {
+        for (float z = 0.5f; z <= Grid::QUEUE_LENGTH + 0.5f; z += 0.25f) {
+            for (float y : {models::kQueuePlatformTop, Grid::QUEUE_Y + 0.3f}) {
+                pier.emplace_back(camera->WorldToScreenPoint({Grid::QUEUE_X + x, y, z}));
+            }
+        }
+    }
 
-    std::vector<UIButton*> buttons;
-    CollectAll(f.ui->GetSceneObject(), buttons);
-    ASSERT_EQ(buttons.size(), 3u);
-    for (const UIButton* button : buttons) {
-        const Rect rect = button->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+    // What takes the pointer: the panels and the buttons.
+    std::vector<UIImage*> images;
+    CollectAll(f.ui->GetSceneObject(), images);
+    std::vector<const UIImage*> blocks;
+    for (const UIImage* image : images) {
+        if (image->raycastTarget && image->GetSceneObject().ActiveInHierarchy()) {
+            blocks.push_back(image);
+        }
+    }
+    ASSERT_EQ(blocks.size(), 5u) << "two panels and three buttons";
+    for (const UIImage* block : blocks) {
+        const Rect rect = block->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+        const std::string name = block->GetSceneObject().Name();
         constexpr int kSteps = 8;
         for (int i = 0; i <= kSteps; ++i) {
             for (int j = 0; j <= kSteps; ++j) {
                 const glm::vec2 point = rect.position + rect.size * glm::vec2(i, j) / float(kSteps);
-                EXPECT_FALSE(hitsTile(point)) << button->GetSceneObject().Name()
-                                              << " covers a tile at " << point.x << ", " << point.y;
+                EXPECT_FALSE(hitsTile(point))
+                    << name << " covers a tile at " << point.x << ", " << point.y;
             }
         }
+        for (const glm::vec2& point : pier) {
+            EXPECT_FALSE(rect.Contains(point))
+                << name << " covers the pier at " << point.x << ", " << point.y;
+        }
+    }
+    // Held back only as far as the board needs: a larger interface still
+    // grows the display, and a smaller one shrinks it as asked.
+    const Canvas* canvas = display->GetSceneObject().GetComponent<Canvas>();
+    const float fitted = std::min(window.x / 1280.0f, window.y / 720.0f);
+    if (interfaceScale > 1.0f) {
+        EXPECT_GT(canvas->ScaleFactor(), 1.05f * fitted);
+    } else {
+        EXPECT_FLOAT_EQ(canvas->ScaleFactor(), interfaceScale * fitted);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BoardClearance,
-                         ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080),
-                                           glm::ivec2(1024, 768), glm::ivec2(1280, 1024),
-                                           glm::ivec2(2560, 1080), glm::ivec2(1366, 768),
-                                           glm::ivec2(800, 600)),
-                         [](const auto& info) {
-                             return NumberName(info.param.x) + "x" + NumberName(info.param.y);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BoardClearance,
+    ::testing::Combine(::testing::Values(WindowSize({1280, 720}), WindowSize({1920, 1080}),
+                                         WindowSize({1024, 768}), WindowSize({1280, 1024}),
+                                         WindowSize({2560, 1080}), WindowSize({1366, 768}),
+                                         WindowSize({800, 600}), WindowSize({800, 500})),
+                       ::testing::Values(0.9f, 1.0f, 1.5f)),
+    [](const auto& info) {
+        const WindowSize& size = std::get<0>(info.param);
+        return NumberName(size.x) + "x" + NumberName(size.y) + "_at_" +
+               NumberName(static_cast<int>(std::lround(std::get<1>(info.param) * 100.0f)));
+    });
 
 TEST(ScreenButtons, EveryButtonIsSetUpByItsScreenUnderItsOwnName) {
     UiFixture f;

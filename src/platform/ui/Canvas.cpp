@@ -20,6 +20,9 @@ Canvas::Space Canvas::SpaceFor(const glm::vec2& viewport, float interfaceScale) 
                 std::min(space.viewport.x / keepInView.x, space.viewport.y / keepInView.y);
             space.scale = std::min(space.scale, std::max(fitted, keeps));
         }
+        if (largestScale > 0.0f) {
+            space.scale = std::min(space.scale, std::max(fitted, largestScale));
+        }
     }
     return space;
 }

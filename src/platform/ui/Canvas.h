@@ -36,9 +36,15 @@ class Canvas : public Component {
     // interface must not push out of the window: a screen's panel, or the
     // whole design. Zero keeps nothing; the design's own fit always holds.
     glm::vec2 keepInView{0.0f};
+    // The most pixels per reference unit a larger interface may reach, for
+    // a display that must leave part of the window free (what lies under
+    // it is the owner's to measure). Zero sets no bound; the design's own
+    // fit always holds.
+    float largestScale = 0.0f;
 
     // `interfaceScale` multiplies the fitted scale (the player's choice of a
-    // larger or smaller interface), as far as `keepInView` lets it.
+    // larger or smaller interface), as far as `keepInView` and
+    // `largestScale` let it.
     Space SpaceFor(const glm::vec2& viewport, float interfaceScale = 1.0f) const;
     // With the engine's current viewport and the UiSystem's interface scale.
     Space CurrentSpace() const;

@@ -103,30 +103,36 @@ TEST_F(UiLayoutTest, TheInterfaceScaleMultipliesEveryCanvasScale) {
 }
 
 // A larger interface stops growing where the part of the design it must
-// keep would leave the window; a smaller one, and the design's own fit,
-// are never held back.
+// keep would leave the window, or at the bound its owner set; a smaller
+// one, and the design's own fit, are never held back.
 TEST_F(UiLayoutTest, TheInterfaceScaleGrowsAScreenOnlyAsFarAsItsKeptPartFits) {
     struct Case {
         int width, height;
         glm::vec2 keep;
+        float largest;
         float factor, scale;
     };
     for (const Case& c : {
-             Case{1280, 720, {0, 0}, 1.5f, 1.5f},        // nothing kept
-             Case{1280, 720, {760, 480}, 1.5f, 1.5f},    // 1140 x 720 still fits
-             Case{1280, 720, {760, 600}, 1.5f, 1.2f},    // the height holds it at 720 / 600
-             Case{1280, 720, {1280, 720}, 1.5f, 1.0f},   // the whole design: no growth
-             Case{1920, 1080, {1280, 720}, 1.5f, 1.5f},  // ... but its fit in a larger window
-             Case{1920, 1080, {760, 600}, 1.5f, 1.8f},   // 1080 / 600
-             Case{1280, 720, {1280, 720}, 0.9f, 0.9f},   // smaller always
-             Case{1280, 720, {1600, 900}, 1.0f, 1.0f},   // bigger than the design: its fit
+             Case{1280, 720, {0, 0}, 0.0f, 1.5f, 1.5f},        // nothing kept
+             Case{1280, 720, {760, 480}, 0.0f, 1.5f, 1.5f},    // 1140 x 720 still fits
+             Case{1280, 720, {760, 600}, 0.0f, 1.5f, 1.2f},    // the height holds it at 720 / 600
+             Case{1280, 720, {1280, 720}, 0.0f, 1.5f, 1.0f},   // the whole design: no growth
+             Case{1920, 1080, {1280, 720}, 0.0f, 1.5f, 1.5f},  // ... but its fit in a larger window
+             Case{1920, 1080, {760, 600}, 0.0f, 1.5f, 1.8f},   // 1080 / 600
+             Case{1280, 720, {1280, 720}, 0.0f, 0.9f, 0.9f},   // smaller always
+             Case{1280, 720, {1600, 900}, 0.0f, 1.0f, 1.0f},   // bigger than the design: its fit
+             Case{1280, 720, {0, 0}, 1.2f, 1.5f, 1.2f},        // the owner's bound
+             Case{1280, 720, {760, 600}, 1.3f, 1.5f, 1.2f},    // the tighter of the two
+             Case{1280, 720, {0, 0}, 0.5f, 1.5f, 1.0f},        // a bound below the fit: the fit
+             Case{1280, 720, {0, 0}, 1.2f, 0.9f, 0.9f},        // smaller always
          }) {
         t.engine.SetViewport(c.width, c.height);
         t.engine.GetUi().SetInterfaceScale(c.factor);
         canvas.keepInView = c.keep;
+        canvas.largestScale = c.largest;
         EXPECT_NEAR(canvas.CurrentSpace().scale, c.scale, 1e-5f)
-            << c.width << "x" << c.height << " keeping " << c.keep.x << "x" << c.keep.y << " at "
-            << c.factor;
+            << c.width << "x" << c.height << " keeping " << c.keep.x << "x" << c.keep.y << " up to "
+            << c.largest << " at " << c.factor;
     }
 }
 
