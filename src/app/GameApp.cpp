@@ -397,7 +397,7 @@ int GameApp::Run(const CommandLine& cl, const char* argv0) {
     const DataDirLock dataDirLock(dataDir, std::string(GameFacts::kName) + ".lock");
     if (dataDirLock.GetOutcome() != DataDirLock::Outcome::Held) {
         const std::string message =
-            dataDirLock.GetOutcome() == DataDirLock::Outcome::AlreadyRunning
+            dataDirLock.GetOutcome() == DataDirLock::Outcome::HeldElsewhere
                 ? "plazora: the game is already running: " + dataDirLock.Message() +
                       "; close that copy first (or start this one with another --data-dir)"
                 : "plazora: " + dataDirLock.Message();

@@ -160,10 +160,13 @@ void UIHighscoreGame::PlaceQueueLabel() const {
 // The display's corners grow with a larger interface only as far as they
 // leave every tile and the buildings waiting on the pier in view.
 void UIHighscoreGame::KeepBoardInView() {
+    const glm::ivec2 viewport(Context().ViewportWidth(), Context().ViewportHeight());
+    if (viewport == measuredViewport) {
+        return;  // every frame but the first and those after a resize
+    }
     Canvas* canvas = GetSceneObject().GetComponent<Canvas>();
     const Camera* camera = Camera::Main(GetEngine().GetScene());
-    const glm::ivec2 viewport(Context().ViewportWidth(), Context().ViewportHeight());
-    if (canvas == nullptr || camera == nullptr || viewport == measuredViewport) {
+    if (canvas == nullptr || camera == nullptr) {
         return;
     }
     measuredViewport = viewport;

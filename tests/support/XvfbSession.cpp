@@ -142,7 +142,6 @@ XvfbSession::XvfbSession(int width, int height) {
 
 bool XvfbSession::TryStart(const std::filesystem::path& xvfb, int width, int height,
                            std::string& why) {
-    why.clear();
     std::array<int, 2> ready{};
     if (::pipe2(ready.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("Cannot create a pipe for Xvfb: ") +
@@ -178,12 +177,13 @@ bool XvfbSession::TryStart(const std::filesystem::path& xvfb, int width, int hei
         throw std::runtime_error(std::string("Cannot start Xvfb: ") + std::strerror(errno));
     }
 
-    const std::optional<int> number = ReadDisplayNumber(ready[0], why);
+    std::optional<int> number = ReadDisplayNumber(ready[0], why);
     ::close(ready[0]);
     if (number && !AcceptsConnections(*number)) {
         why = "display :" + std::to_string(*number) + " takes no connection";
+        number.reset();
     }
-    if (!number || !why.empty()) {
+    if (!number) {
         why += "; its log: " + ReadLog(log_);
         Stop();
         return false;

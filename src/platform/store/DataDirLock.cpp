@@ -11,10 +11,8 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir, const std::string& lo
     const std::string folder = TextCodec::EscapeControls(dir.string());
     switch (lock_.GetOutcome()) {
         case FileLock::Outcome::Held:
-            outcome_ = Outcome::Held;
             break;
         case FileLock::Outcome::HeldElsewhere:
-            outcome_ = Outcome::AlreadyRunning;
             message_ = "the save folder " + folder + " is held by another running copy";
             break;
         case FileLock::Outcome::Failed:

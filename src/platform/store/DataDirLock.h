@@ -13,20 +13,20 @@ namespace pz {
 // whole run.
 class DataDirLock {
   public:
-    enum class Outcome { Held, AlreadyRunning, Failed };
+    // HeldElsewhere: another running copy plays from this folder.
+    using Outcome = FileLock::Outcome;
 
     // Tries once, without waiting, on `lockFile` (a name of the
     // application's) in `dir`, which must exist.
     DataDirLock(const std::filesystem::path& dir, const std::string& lockFile);
 
-    Outcome GetOutcome() const { return outcome_; }
+    Outcome GetOutcome() const { return lock_.GetOutcome(); }
     // What kept the lock from being held, naming the folder; for the
     // application to put into its own words.
     const std::string& Message() const { return message_; }
 
   private:
     FileLock lock_;
-    Outcome outcome_ = Outcome::Failed;
     std::string message_;
 };
 

@@ -16,8 +16,9 @@ class Console;
 // draw the same (a board at rest): putting it back is one plain copy, where
 // drawing it again costs a software renderer most of a frame. Its depth is
 // a texture, so that what goes over it in the window (sprites over the
-// world, particles) can be hidden behind it without copying the depth too. Only a world drawn into
-// the offscreen target is kept, and it is put back into the window's own single-sampled buffers.
+// world, particles) can be hidden behind it without copying the depth too.
+// Only a world drawn into the offscreen target is kept, and it is put back
+// into the window's own single-sampled buffers.
 class GlKeptWorld {
   public:
     explicit GlKeptWorld(Console& console);
